@@ -1,0 +1,73 @@
+// Thread-local storage slots. Each index carries a generation: a freed and reallocated index
+// reads as NULL in every thread, as Win32 clears a freed slot everywhere.
+#include <mutex>
+#include <vector>
+
+#include "platform/kernel32/kernel32.h"
+
+namespace {
+
+constexpr DWORD kSlots = 1088;  // TLS_MINIMUM_AVAILABLE plus the expansion slots
+
+struct Slot {
+    uint32_t generation = 0;  // odd while allocated
+    LPVOID value = nullptr;
+};
+
+std::mutex g_mu;
+uint32_t g_generation[kSlots];  // guarded by g_mu
+
+thread_local std::vector<Slot> t_slots;
+
+// The generation of an allocated index, or 0 when the index is not allocated.
+uint32_t live_generation(DWORD index) {
+    if (index >= kSlots) return 0;
+    std::lock_guard lock(g_mu);
+    return (g_generation[index] & 1) ? g_generation[index] : 0;
+}
+
+}  // namespace
+
+DWORD TlsAlloc() {
+    std::lock_guard lock(g_mu);
+    for (DWORD i = 0; i < kSlots; ++i) {
+        if (g_generation[i] & 1) continue;
+        ++g_generation[i];
+        return i;
+    }
+    SetLastError(ERROR_NO_MORE_FILES);
+    return TLS_OUT_OF_INDEXES;
+}
+
+BOOL TlsFree(DWORD dwTlsIndex) {
+    std::lock_guard lock(g_mu);
+    if (dwTlsIndex >= kSlots || !(g_generation[dwTlsIndex] & 1)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ++g_generation[dwTlsIndex];
+    return TRUE;
+}
+
+LPVOID TlsGetValue(DWORD dwTlsIndex) {
+    uint32_t generation = live_generation(dwTlsIndex);
+    if (!generation) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);  // lets a caller tell a stored NULL from a failure
+    if (dwTlsIndex >= t_slots.size()) return nullptr;
+    const Slot& s = t_slots[dwTlsIndex];
+    return s.generation == generation ? s.value : nullptr;
+}
+
+BOOL TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue) {
+    uint32_t generation = live_generation(dwTlsIndex);
+    if (!generation) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (dwTlsIndex >= t_slots.size()) t_slots.resize(dwTlsIndex + 1);
+    t_slots[dwTlsIndex] = {generation, lpTlsValue};
+    return TRUE;
+}
