@@ -11,6 +11,16 @@
 extern HINSTANCE instance;
 extern HANDLE program_heap;
 
+// The program's global variable block, zero-filled first thing at start-up.
+constexpr int32_t kGlobalBlockSize = 300;
+extern uint8_t global_block[kGlobalBlockSize];
+
+// The first three start-up steps: zero the global block, take the module instance and create
+// the program heap (growable, serialised). Returns 0 when the heap cannot be created.
+int32_t core_init();
+// The last end step before the process exits: destroys the program heap (every record in it).
+void core_end();
+
 // Object numbers are 0 .. capacity-1 (a slot) or the address of an "any" record (number -1
 // asks the library to choose), so they are pointer-sized.
 using ObjNumber = intptr_t;
