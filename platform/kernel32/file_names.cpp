@@ -30,6 +30,11 @@ bool deletable(const std::string& path) {
     return lstat(path.c_str(), &st) != 0 || k32::share_allows_delete({st.st_dev, st.st_ino});
 }
 
+bool is_read_only(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
 bool is_directory(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -82,7 +87,7 @@ BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
 BOOL DeleteFileA(LPCSTR lpFileName) {
     std::string path;
     if (!k32::native_file_path(lpFileName, path)) return FALSE;
-    if (is_directory(path)) return fail(ERROR_ACCESS_DENIED);
+    if (is_directory(path) || is_read_only(path)) return fail(ERROR_ACCESS_DENIED);
     if (!deletable(path)) return fail(ERROR_SHARING_VIOLATION);
     if (unlink(path.c_str()) != 0) return k32::fail_with_errno(path);
     return TRUE;
@@ -96,7 +101,7 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
     if (!k32::native_file_path(lpNewFileName, to)) return FALSE;
     if (!deletable(from) || !deletable(to)) return fail(ERROR_SHARING_VIOLATION);
     if (dwFlags & MOVEFILE_REPLACE_EXISTING) {
-        if (is_directory(to)) return fail(ERROR_ACCESS_DENIED);
+        if (is_directory(to) || is_read_only(to)) return fail(ERROR_ACCESS_DENIED);
         if (rename(from.c_str(), to.c_str()) != 0) return fail_rename(from);
         return TRUE;
     }
