@@ -88,6 +88,7 @@ class StrExpr {
         str_from_int(value, str_position());
         return *this;
     }
+    StrExpr& operator<<(long long value) { return *this << static_cast<int64_t>(value); }
     int32_t start() const { return start_; }
     const char* text() {
         int32_t end = str_position();

@@ -69,7 +69,7 @@ TEST_F(BuilderTest, StrExprStoresIntoAVariable) {
     char* variable = nullptr;
     {
         StrExpr e;
-        e << "n=" << int64_t{1} << int64_t{4294967296};
+        e << "n=" << int64_t{1} << 4294967296LL;
         e.store(&variable);
     }
     EXPECT_STREQ(variable, "n=14294967296");
