@@ -10,6 +10,7 @@ import os
 import sys
 
 from fontTools.fontBuilder import FontBuilder
+from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -24,6 +25,8 @@ DESCENT = 2 * PIXEL
 SPACE_ADVANCE = 4  # pixels, for a glyph without rows
 FAMILY = "Glyphwire"
 VERSION = "1.000"
+# A fixed date, so running the script again gives the same bytes.
+STAMP = timestampFromString("Mon Jan  1 00:00:00 2024")
 
 
 class Glyph:
@@ -179,7 +182,8 @@ def build(glyphs, aliases):
     fb.setupNameTable(name_strings())
     fb.setupOS2(**os2_fields())
     fb.setupPost(isFixedPitch=0, underlinePosition=-PIXEL, underlineThickness=PIXEL)
-    fb.setupHead(unitsPerEm=UNITS_PER_EM, fontRevision=float(VERSION), flags=0x0009)  # y=0 baseline, integer ppem
+    fb.setupHead(unitsPerEm=UNITS_PER_EM, fontRevision=float(VERSION), created=STAMP,
+                 modified=STAMP, flags=0x0009)  # baseline at y 0, whole-pixel sizes
     fb.setupMaxp()
     return fb
 
@@ -226,6 +230,7 @@ def main():
     glyphs, aliases = parse(SOURCE)
     fb = build(glyphs, aliases)
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    fb.font.recalcTimestamp = False
     fb.font.save(OUT)
     print(f"{OUT}: {len(glyphs)} glyphs, {len(fb.font['cmap'].getBestCmap())} characters")
 

@@ -178,22 +178,22 @@ def bar(d, x0, x1, y0=0, y1=9):
 
 
 def glyph_previous(d):
-    bar(d, 1, 3)
-    tri_left(d, 2.5, 8.5, 0, 9)
+    bar(d, 0, 2)
+    tri_left(d, 2.5, 9, 0, 9)
 
 
 def glyph_next(d):
-    tri_right(d, 0.5, 6.5, 0, 9)
-    bar(d, 6, 8)
+    tri_right(d, 0, 6.5, 0, 9)
+    bar(d, 7, 9)
 
 
 def glyph_pause(d):
-    bar(d, 1.5, 3.5)
-    bar(d, 5.5, 7.5)
+    bar(d, 1, 3)
+    bar(d, 6, 8)
 
 
 def glyph_play(d):
-    tri_right(d, 1.5, 8.5, 0, 9)
+    tri_right(d, 1, 8.5, 0, 9)
 
 
 def glyph_record(d):
@@ -201,8 +201,8 @@ def glyph_record(d):
 
 
 def glyph_eject(d):
-    d.polygon([(px(0.5), px(5)), (px(4.5), px(0.5)), (px(8.5), px(5))], fill=255)
-    bar(d, 0.5, 8.5, 6.5, 8.5)
+    d.polygon([(px(0), px(5.5)), (px(4.5), px(0.5)), (px(9), px(5.5))], fill=255)
+    bar(d, 0, 9, 7, 9)
 
 
 GLYPHS = (  # left to right, matching BUTTON_XS
@@ -246,18 +246,30 @@ def hover_frame():
     big = Image.new("L", (size * ss, size * ss), 0)
     d = ImageDraw.Draw(big)
     # Outer glow, then the solid ring, then the hole; each step a rounded square.
-    d.rounded_rectangle(scale_box((1.5, 1.5, 21.5, 21.5), ss), radius=4 * ss, fill=70)
-    d.rounded_rectangle(scale_box((2.5, 2.5, 20.5, 20.5), ss), radius=3 * ss, fill=235)
-    d.rounded_rectangle(scale_box((4, 4, 19, 19), ss), radius=2 * ss, fill=60)
-    d.rounded_rectangle(scale_box((5, 5, 18, 18), ss), radius=1.5 * ss, fill=0)
-    alpha = big.resize((size, size), Image.Resampling.BOX)
+    d.rounded_rectangle(scale_box((2, 2, 21, 21), ss), radius=4 * ss, fill=80)
+    d.rounded_rectangle(scale_box((2.75, 2.75, 20.25, 20.25), ss), radius=3 * ss, fill=240)
+    d.rounded_rectangle(scale_box((4.5, 4.5, 18.5, 18.5), ss), radius=2 * ss, fill=70)
+    d.rounded_rectangle(scale_box((5.5, 5.5, 17.5, 17.5), ss), radius=1.5 * ss, fill=0)
+    alpha = mirror_average(big.resize((size, size), Image.Resampling.BOX))
     img = Image.new("RGBA", (size, size), (240, 48, 44, 0))
     img.putalpha(alpha)
     return img
 
 
 def scale_box(box, s):
-    return tuple(round(v * s) for v in box)
+    """(left, top, right, bottom) in pixel units to the inclusive supersampled box."""
+    x0, y0, x1, y1 = (round(v * s) for v in box)
+    return (x0, y0, x1 - 1, y1 - 1)
+
+
+def mirror_average(alpha):
+    """Evens out rounding so the ring is exactly symmetric about its centre."""
+    flips = (alpha, alpha.transpose(Image.Transpose.FLIP_LEFT_RIGHT),
+             alpha.transpose(Image.Transpose.FLIP_TOP_BOTTOM),
+             alpha.transpose(Image.Transpose.ROTATE_180))
+    out = Image.new("L", alpha.size)
+    out.putdata([round(sum(v) / 4) for v in zip(*(f.getdata() for f in flips))])
+    return out
 
 
 def bar_gradient():
