@@ -1,0 +1,211 @@
+#include "platform/bass/channel.h"
+
+#include <algorithm>
+
+#include "platform/bass/fft.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+namespace bass {
+namespace {
+
+// How far the decoder runs ahead of the output: a quarter of a second keeps seeks and pauses
+// prompt and rides out scheduling hiccups.
+constexpr int64_t kAheadSamples = kOutputRate / 4 * kOutputChannels;
+constexpr size_t kOutputCapacity = kOutputRate * kOutputChannels;  // one second
+
+int chunk_frames(int rate) { return std::clamp(rate / 40, 256, 4096); }
+
+}  // namespace
+
+Channel::Channel(std::unique_ptr<Decoder> decoder, bool live)
+    : live_(live),
+      rate_(decoder->rate()),
+      channels_(decoder->channels()),
+      decoder_(std::move(decoder)),
+      output_(kOutputCapacity),
+      history_(static_cast<size_t>(kFftSize + rate_)),
+      length_(live ? -1 : decoder_->length_frames()) {
+    reset_converter();
+    thread_ = std::thread([this] { decode_loop(); });
+}
+
+Channel::~Channel() {
+    stop();
+    swr_free(&converter_);
+}
+
+void Channel::stop() {
+    std::call_once(stop_once_, [this] {
+        {
+            std::lock_guard lock(mu_);
+            quit_ = true;
+            run_ = Activity::stopped;
+        }
+        decoder_->interrupt();
+        wake_.notify_all();
+        thread_.join();
+    });
+}
+
+bool Channel::play() {
+    std::lock_guard lock(mu_);
+    if (quit_) return false;
+    if (heard_end_) {
+        if (live_) return false;
+        // A file that played to its end starts again from the beginning.
+        ++generation_;
+        pending_seek_ = 0;
+        output_.reset(0);
+        output_read_ = 0;
+        history_.reset(0);
+        base_frame_ = decoded_end_ = 0;
+        decoder_ended_ = heard_end_ = false;
+        wake_.notify_all();
+    }
+    run_ = Activity::playing;
+    return true;
+}
+
+bool Channel::pause() {
+    std::lock_guard lock(mu_);
+    if (run_ != Activity::playing) return false;
+    run_ = Activity::paused;
+    return true;
+}
+
+void Channel::set_volume(float volume) {
+    std::lock_guard lock(mu_);
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+}
+
+bool Channel::set_position(int64_t frame) {
+    std::lock_guard lock(mu_);
+    if (live_ || quit_ || frame < 0 || (length_ >= 0 && frame > length_)) return false;
+    ++generation_;
+    pending_seek_ = frame;
+    output_.reset(0);
+    output_read_ = 0;
+    history_.reset(frame);
+    base_frame_ = decoded_end_ = frame;
+    decoder_ended_ = heard_end_ = false;
+    wake_.notify_all();
+    return true;
+}
+
+int64_t Channel::heard_frame() const {
+    if (heard_end_) return decoded_end_;
+    int64_t heard = base_frame_ + output_read_ / kOutputChannels * rate_ / kOutputRate;
+    return std::min(heard, decoded_end_);
+}
+
+int64_t Channel::position() const {
+    std::lock_guard lock(mu_);
+    return heard_frame();
+}
+
+int64_t Channel::length() const {
+    std::lock_guard lock(mu_);
+    return length_;
+}
+
+Channel::Activity Channel::activity() const {
+    std::lock_guard lock(mu_);
+    if (run_ == Activity::playing && !decoder_ended_ && output_.end() == output_read_)
+        return Activity::stalled;
+    return run_;
+}
+
+void Channel::heard_samples(float* out) const {
+    std::lock_guard lock(mu_);
+    history_.copy(heard_frame() - kFftSize, kFftSize, out);
+}
+
+void Channel::mix_into(float* out, int frames) {
+    std::lock_guard lock(mu_);
+    if (run_ != Activity::playing) return;
+    int64_t available = (output_.end() - output_read_) / kOutputChannels;
+    int64_t n = std::min<int64_t>(frames, available);
+    output_.add_to(output_read_, static_cast<size_t>(n * kOutputChannels), out, volume_);
+    output_read_ += n * kOutputChannels;
+    if (n < frames && decoder_ended_) {
+        heard_end_ = true;
+        run_ = Activity::stopped;
+    }
+    wake_.notify_all();
+}
+
+void Channel::decode_loop() {
+    std::unique_lock lock(mu_);
+    while (!quit_) {
+        if (pending_seek_ >= 0) {
+            do_seek(lock);
+        } else if (decoder_ended_ || output_.end() - output_read_ >= kAheadSamples) {
+            wake_.wait(lock);
+        } else {
+            decode_chunk(lock);
+        }
+    }
+}
+
+void Channel::do_seek(std::unique_lock<std::mutex>& lock) {
+    int64_t target = pending_seek_;
+    pending_seek_ = -1;
+    uint64_t generation = generation_;
+    lock.unlock();
+    bool ok = decoder_->seek(target);
+    reset_converter();
+    lock.lock();
+    if (generation == generation_ && !ok) decoder_ended_ = true;
+}
+
+void Channel::decode_chunk(std::unique_lock<std::mutex>& lock) {
+    uint64_t generation = generation_;
+    int want = chunk_frames(rate_);
+    lock.unlock();
+    decoded_.resize(static_cast<size_t>(want) * channels_);
+    int got = decoder_->read(decoded_.data(), want);
+    int out_frames = convert(got > 0 ? decoded_.data() : nullptr, std::max(got, 0), converted_);
+    mono_.resize(static_cast<size_t>(std::max(got, 0)));
+    for (int i = 0; i < got; ++i) {
+        float sum = 0;
+        for (int c = 0; c < channels_; ++c) sum += decoded_[static_cast<size_t>(i) * channels_ + c];
+        mono_[i] = sum / channels_;
+    }
+    lock.lock();
+    if (generation != generation_) return;  // a seek came in meanwhile
+    output_.push(converted_.data(), static_cast<size_t>(out_frames) * kOutputChannels);
+    if (got <= 0) {
+        decoder_ended_ = true;
+        if (!live_) length_ = decoded_end_;
+        return;
+    }
+    history_.push(mono_.data(), mono_.size());
+    decoded_end_ += got;
+}
+
+int Channel::convert(const float* in, int frames, std::vector<float>& out) {
+    if (!converter_) return 0;
+    int cap = swr_get_out_samples(converter_, frames);
+    if (cap <= 0) return 0;
+    out.resize(static_cast<size_t>(cap) * kOutputChannels);
+    auto* dst = reinterpret_cast<uint8_t*>(out.data());
+    auto* src = reinterpret_cast<const uint8_t*>(in);
+    int got = swr_convert(converter_, &dst, cap, in ? &src : nullptr, frames);
+    return std::max(got, 0);
+}
+
+void Channel::reset_converter() {
+    swr_free(&converter_);
+    AVChannelLayout in, out;
+    av_channel_layout_default(&in, channels_);
+    av_channel_layout_default(&out, kOutputChannels);
+    swr_alloc_set_opts2(&converter_, &out, AV_SAMPLE_FMT_FLT, kOutputRate, &in, AV_SAMPLE_FMT_FLT,
+                        rate_, 0, nullptr);
+    if (converter_ && swr_init(converter_) < 0) swr_free(&converter_);
+}
+
+}  // namespace bass
