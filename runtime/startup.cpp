@@ -1,0 +1,47 @@
+// The fixed orders of the runtime's start-up and end. Libraries that are not part of the
+// build yet have their place marked; each joins the order at that place.
+#include "runtime/core/core.h"
+#include "runtime/runtime.h"
+#include "runtime/string/mem.h"
+#include "runtime/string/str.h"
+#include "runtime/system/system.h"
+
+void runtime_start() {
+    core_init();  // the global block zeroed, `instance`, `program_heap`
+    str_init();
+    // Here: the image-decoder registry reset and image-loading state.
+    // Here: draw_init_alpha_blend.
+    // Here: img_init.
+    // Here: draw_init.
+    file_init();
+    // Here: font_init.
+    // Here: wnd_init.
+    // Here: gad_init.
+    mem_init();
+    pref_init();
+    // Here: req_init.
+    thread_init();
+    thread_init_objects();
+    lib_init();
+    str_init();  // the start-up of the file library's Windows-directory part: a fresh builder
+    timer_init();
+    // Here: gad_init_colors_ex.
+}
+
+void runtime_end() {
+    // Here: gad_end_colors_ex.
+    timer_end();
+    // Here: wnd_background_end.
+    lib_end();
+    net_end();
+    thread_end();
+    pref_end();
+    mem_end();
+    // Here: gad_end.
+    // Here: wnd_end.
+    // Here: font_end.
+    file_end();
+    // Here: img_end.
+    // Here: draw_end_alpha_blend.
+    core_end();  // `program_heap` destroyed, and every record in it
+}
