@@ -10,6 +10,7 @@
 
 #include "assets/assets.h"
 #include "gtest/gtest.h"
+#include "platform/common/cp1251.h"
 
 namespace {
 
@@ -48,11 +49,14 @@ class Glyphwire : public ::testing::Test {
     FT_Face face_ = nullptr;
 };
 
+// Every character the player can show: the printable part of its code page, Windows-1251
+// (ASCII, А..я, Ё, ё, №, quotes, dashes and the other Cyrillic letters). Blanks are left out.
 std::vector<char32_t> shown_characters() {
     std::vector<char32_t> chars;
-    for (char32_t c = 0x21; c <= 0x7E; ++c) chars.push_back(c);      // ASCII printable
-    for (char32_t c = 0x0410; c <= 0x044F; ++c) chars.push_back(c);  // А..я
-    chars.insert(chars.end(), {0x0401, 0x0451, 0x2116});             // Ё ё №
+    for (int byte = 0x21; byte <= 0xFF; ++byte) {
+        char32_t c = cp1251::to_unicode(static_cast<unsigned char>(byte));
+        if (byte != 0x7F && c != 0xFFFD && c != 0xA0) chars.push_back(c);
+    }
     return chars;
 }
 
@@ -72,9 +76,11 @@ TEST_F(Glyphwire, DrawsEveryCharacterCrispAtThirteenPixels) {
         EXPECT_GT(ink, 0) << "U+" << std::hex << unsigned(c);
         EXPECT_FALSE(grey) << "U+" << std::hex << unsigned(c);
     }
-    EXPECT_NE(FT_Get_Char_Index(face_, U' '), 0u);
-    EXPECT_EQ(render(U' '), 0);
-    EXPECT_GT(face_->glyph->advance.x, 0);
+    EXPECT_EQ(shown_characters().size(), 0xFF - 0x20 - 3u);
+    for (char32_t blank : {U' ', U'\u00A0'}) {
+        EXPECT_EQ(render(blank), 0);
+        EXPECT_GT(face_->glyph->advance.x, 0);
+    }
 }
 
 // Letters that share a shape with a Latin one may share its glyph; the others must not
