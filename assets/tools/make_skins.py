@@ -294,7 +294,7 @@ def playlist_skin():
     for x in range(8, 242, 2):  # dotted rule under the links of the playlist view
         d.point((x, 32), fill=(78, 80, 86))
     d.line([(8, 325), (241, 325)], fill=(40, 42, 46))
-    for i, x in enumerate(range(106, 146, 4)):  # a short grip at the bottom edge
+    for x in range(106, 146, 4):  # a short grip at the bottom edge
         d.point((x, 327), fill=(84, 86, 92))
     return img
 
