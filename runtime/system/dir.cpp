@@ -31,6 +31,10 @@ DirRecord* find_dir(ObjNumber number) {
 
 }  // namespace
 
+void file_dir_reset() {
+    dir_table = nullptr;
+}
+
 bool file_dir_search_string(const char* directory, const char* pattern, std::string* search) {
     const std::string_view dir = directory ? directory : "";
     const std::string_view pat = pattern && *pattern ? pattern : "*.*";
@@ -49,6 +53,7 @@ intptr_t file_dir_examine(ObjNumber number, const char* path, const char* patter
         return 0;
     }
     auto* d = static_cast<DirRecord*>(obj_claim(dir_table, number));
+    if (!d) return 0;  // not an object number, or no memory
     const ObjNumber claimed = obj_number_of(dir_table, number, d);
     d->find = FindFirstFileA(search.c_str(), &d->data);
     if (d->find == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) {

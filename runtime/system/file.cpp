@@ -3,6 +3,7 @@
 
 #include "platform/kernel32/kernel32.h"
 #include "runtime/system/file.h"
+#include "runtime/system/file_internal.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int32_t write_out(FileRecord* f) {
 
 void file_init() {
     file_table = obj_table_new(sizeof(FileRecord), 16, release_file);
+    file_dir_reset();
 }
 
 void file_end() {
@@ -76,9 +78,12 @@ void file_end() {
 intptr_t file_create(ObjNumber number, const char* name) {
     if (!file_table || !name) return 0;
     auto* f = static_cast<FileRecord*>(obj_claim(file_table, number));
+    if (!f) return 0;  // not an object number, or no memory
     HANDLE h = open_for_writing(name);
-    auto* buffer = static_cast<uint8_t*>(HeapAlloc(program_heap, 0, kBufferSize));
-    if (h == INVALID_HANDLE_VALUE || !buffer) {
+    auto* buffer = h == INVALID_HANDLE_VALUE
+                       ? nullptr
+                       : static_cast<uint8_t*>(HeapAlloc(program_heap, 0, kBufferSize));
+    if (!buffer) {
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
         obj_release(file_table, obj_number_of(file_table, number, f));
         return 0;

@@ -27,6 +27,7 @@ void lib_init() {
 intptr_t lib_open(ObjNumber number, const char* name) {
     if (!lib_table || !name) return 0;
     auto* lib = static_cast<LibRecord*>(obj_claim(lib_table, number));
+    if (!lib) return 0;  // not an object number, or no memory
     const ObjNumber claimed = obj_number_of(lib_table, number, lib);
     lib->module = LoadLibraryA(name);
     if (!lib->module) {

@@ -63,9 +63,11 @@ void thread_init() {
     threads.ready = true;
 }
 
+// The table lives in the program heap, so each start of the runtime makes a new one.
 void thread_init_objects() {
-    if (handle_table) return;
-    InitializeCriticalSection(&handle_lock);
+    static bool lock_ready = false;
+    if (!lock_ready) InitializeCriticalSection(&handle_lock);
+    lock_ready = true;
     handle_table = obj_table_new(sizeof(HANDLE), 4, release_handle);
 }
 

@@ -53,6 +53,7 @@ TEST_F(DirScan, MissingFolderOrOverlongPathFails) {
 
 TEST_F(DirScan, UnknownNumbersGiveNothing) {
     EXPECT_EQ(file_dir_next(77), 0);
+    EXPECT_EQ(file_dir_examine(-3, dir_.c_str(), "*.*"), 0) << "no object number";
     EXPECT_EQ(result_of([](int32_t at) { return file_dir_entry_name(77, at); }), "");
     int on_stack = 0;
     EXPECT_EQ(file_dir_next(reinterpret_cast<intptr_t>(&on_stack)), 0);

@@ -82,6 +82,8 @@ TEST_F(Files, FailedCreateLeavesNoObject) {
     EXPECT_EQ(file_is_open(2), 0);
     EXPECT_EQ(file_create(-1, path("no/such/folder/f.bin").c_str()), 0);
     EXPECT_EQ(file_create(2, nullptr), 0);
+    EXPECT_EQ(file_create(-5, path("f.bin").c_str()), 0) << "no object number";
+    EXPECT_FALSE(exists("f.bin"));
 }
 
 TEST_F(Files, AnyNumberNamesItsFileUntilClosed) {

@@ -22,6 +22,7 @@ TEST_F(Libraries, FailuresLeaveNoObject) {
     EXPECT_EQ(lib_function(1, "cos"), nullptr);
     EXPECT_EQ(lib_open(-1, "no_such_library_anywhere.so"), 0);
     EXPECT_EQ(lib_function(5, "cos"), nullptr);
+    EXPECT_EQ(lib_open(-7, kLibm), 0) << "no object number";
     lib_close(5);
 }
 
