@@ -1,0 +1,374 @@
+// The object tables, stock objects, selection and deletion, and object queries.
+#include "platform/gdi32/objects.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/kernel32/kernel32.h"
+
+namespace rt::gdi {
+
+namespace {
+
+constexpr int kStockCount = 18;
+constexpr int64_t kMaxBitmapBytes = int64_t{256} << 20;
+
+struct Stock {
+    std::array<std::shared_ptr<GdiObject>, kStockCount> objects;
+    std::array<uint32_t, kStockCount> handles{};
+    std::shared_ptr<GdiObject> bitmap;  // the 1x1 monochrome bitmap of a fresh memory DC
+    uint32_t bitmap_handle = 0;
+};
+
+std::shared_ptr<GdiObject> stock_brush(COLORREF color, UINT style) {
+    auto b = std::make_shared<Brush>();
+    b->log.lbStyle = style;
+    b->log.lbColor = color;
+    return b;
+}
+
+std::shared_ptr<GdiObject> stock_pen(COLORREF color, UINT style) {
+    auto p = std::make_shared<Pen>();
+    p->log.lopnStyle = style;
+    p->log.lopnWidth = {1, 0};
+    p->log.lopnColor = color;
+    return p;
+}
+
+std::shared_ptr<GdiObject> stock_font(LONG height, LONG weight, const char* face) {
+    auto f = std::make_shared<Font>();
+    f->log.lfHeight = height;
+    f->log.lfWeight = weight;
+    f->log.lfCharSet = DEFAULT_CHARSET;
+    std::strncpy(f->log.lfFaceName, face, LF_FACESIZE - 1);
+    return f;
+}
+
+void make_stock(Stock& s) {
+    auto& o = s.objects;
+    o[WHITE_BRUSH] = stock_brush(0xFFFFFF, BS_SOLID);
+    o[LTGRAY_BRUSH] = stock_brush(0xC0C0C0, BS_SOLID);
+    o[GRAY_BRUSH] = stock_brush(0x808080, BS_SOLID);
+    o[DKGRAY_BRUSH] = stock_brush(0x404040, BS_SOLID);
+    o[BLACK_BRUSH] = stock_brush(0x000000, BS_SOLID);
+    o[NULL_BRUSH] = stock_brush(0, BS_NULL);
+    o[WHITE_PEN] = stock_pen(0xFFFFFF, PS_SOLID);
+    o[BLACK_PEN] = stock_pen(0x000000, PS_SOLID);
+    o[NULL_PEN] = stock_pen(0, PS_NULL);
+    // The System font is a bold sans with a 16-pixel cell; the GUI font the dialog font at -11.
+    o[SYSTEM_FONT] = stock_font(16, FW_BOLD, "System");
+    o[DEVICE_DEFAULT_FONT] = stock_font(16, FW_BOLD, "System");
+    o[DEFAULT_GUI_FONT] = stock_font(-11, FW_NORMAL, "MS Shell Dlg");
+    o[ANSI_VAR_FONT] = stock_font(-11, FW_NORMAL, "MS Sans Serif");
+    o[OEM_FIXED_FONT] = stock_font(-12, FW_NORMAL, "Courier New");
+    o[ANSI_FIXED_FONT] = stock_font(-12, FW_NORMAL, "Courier New");
+    o[SYSTEM_FIXED_FONT] = stock_font(-12, FW_NORMAL, "Courier New");
+    for (int i = 0; i < kStockCount; ++i) {
+        if (!o[i]) continue;
+        o[i]->stock = true;
+        s.handles[i] = objects().add(o[i]);
+    }
+    s.bitmap = make_bitmap(1, 1, 1, false);
+    s.bitmap->stock = true;
+    s.bitmap_handle = objects().add(s.bitmap);
+}
+
+Stock& stock() {
+    static Stock* s = [] {
+        auto* st = new Stock;
+        make_stock(*st);
+        return st;
+    }();
+    return *s;
+}
+
+void selections_changed(GdiObject* obj, int delta) {
+    if (obj) obj->selections.fetch_add(delta, std::memory_order_relaxed);
+}
+
+template <class T>
+void swap_slot(std::shared_ptr<T>& slot, uint32_t& slot_handle, std::shared_ptr<GdiObject> obj,
+               uint32_t handle) {
+    selections_changed(slot.get(), -1);
+    slot = std::static_pointer_cast<T>(std::move(obj));
+    slot_handle = handle;
+    selections_changed(slot.get(), +1);
+}
+
+int fill_bitmap_info(const Bitmap& b, int size, void* out) {
+    BITMAP bm{};
+    bm.bmType = 0;
+    bm.bmWidth = b.view.width;
+    bm.bmHeight = b.view.height;
+    bm.bmWidthBytes = b.view.stride;
+    bm.bmPlanes = 1;
+    bm.bmBitsPixel = static_cast<WORD>(b.view.bpp);
+    bm.bmBits = b.is_dib ? b.view.bits : nullptr;
+    if (b.is_dib && size >= static_cast<int>(sizeof(DIBSECTION))) {
+        DIBSECTION ds{};
+        ds.dsBm = bm;
+        ds.dsBmih = b.header;
+        std::memcpy(ds.dsBitfields, b.bitfields, sizeof ds.dsBitfields);
+        std::memcpy(out, &ds, sizeof ds);
+        return sizeof ds;
+    }
+    if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+    std::memcpy(out, &bm, sizeof bm);
+    return sizeof bm;
+}
+
+int copy_out(const void* src, int src_size, int size, void* out) {
+    int n = std::min(size, src_size);
+    std::memcpy(out, src, static_cast<size_t>(n));
+    return n;
+}
+
+int object_size(const GdiObject& obj) {
+    switch (obj.type) {
+        case OBJ_BITMAP:
+            return static_cast<const Bitmap&>(obj).is_dib ? sizeof(DIBSECTION) : sizeof(BITMAP);
+        case OBJ_BRUSH:
+            return sizeof(LOGBRUSH);
+        case OBJ_PEN:
+            return sizeof(LOGPEN);
+        case OBJ_FONT:
+            return sizeof(LOGFONTA);
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+Bitmap::~Bitmap() {
+    std::free(view.bits);
+}
+
+HandleTable<GdiObject>& objects() {
+    static auto* t = new HandleTable<GdiObject>(kGdiObject);
+    return *t;
+}
+
+HandleTable<DeviceContext>& dcs() {
+    static auto* t = new HandleTable<DeviceContext>(kDeviceContext);
+    return *t;
+}
+
+std::mutex& selection_mutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+uint32_t handle_value(const void* h) {
+    auto v = reinterpret_cast<uintptr_t>(h);
+    return v > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(v);
+}
+
+std::shared_ptr<DeviceContext> get_dc(HDC h) {
+    return dcs().get(handle_value(h));
+}
+
+HGDIOBJ add_object(std::shared_ptr<GdiObject> obj) {
+    stock();  // stock objects take the first handles
+    return to_handle<HGDIOBJ>(objects().add(std::move(obj)));
+}
+
+std::shared_ptr<GdiObject> stock_object(int index) {
+    if (index == -1) return stock().bitmap;
+    if (index < 0 || index >= kStockCount) return nullptr;
+    return stock().objects[index];
+}
+
+uint32_t stock_handle(int index) {
+    if (index == -1) return stock().bitmap_handle;
+    if (index < 0 || index >= kStockCount) return 0;
+    return stock().handles[index];
+}
+
+void attach(DeviceContext& dc, std::shared_ptr<GdiObject> obj, uint32_t handle) {
+    switch (obj->type) {
+        case OBJ_BITMAP:
+            swap_slot(dc.bitmap, dc.bitmap_handle, obj, handle);
+            break;
+        case OBJ_BRUSH:
+            swap_slot(dc.brush, dc.brush_handle, obj, handle);
+            break;
+        case OBJ_PEN:
+            swap_slot(dc.pen, dc.pen_handle, obj, handle);
+            break;
+        case OBJ_FONT:
+            swap_slot(dc.font, dc.font_handle, obj, handle);
+            break;
+    }
+}
+
+void detach_all(DeviceContext& dc) {
+    // A surface DC's bitmap is held, not selected: it never counted as a selection.
+    if (dc.kind != DcKind::kSurface) selections_changed(dc.bitmap.get(), -1);
+    selections_changed(dc.brush.get(), -1);
+    selections_changed(dc.pen.get(), -1);
+    selections_changed(dc.font.get(), -1);
+    dc.bitmap.reset(), dc.brush.reset(), dc.pen.reset(), dc.font.reset();
+}
+
+Box box_of(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+RECT rect_of(const Box& b) {
+    auto c = [](int64_t v) {
+        return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return {c(b.left), c(b.top), c(b.right), c(b.bottom)};
+}
+
+Box intersect(const Box& a, const Box& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+bool target_of(const DeviceContext& dc, Target* t) {
+    if (!dc.bitmap || !dc.bitmap->view.bits) return false;
+    t->view = dc.bitmap->view;
+    Box clip{0, 0, t->view.width, t->view.height};
+    if (dc.base_clip) clip = intersect(clip, box_of(*dc.base_clip));
+    if (dc.clip) clip = intersect(clip, box_of(*dc.clip));
+    if (clip.empty()) clip = {0, 0, 0, 0};
+    t->clip = rect_of(clip);
+    t->origin = dc.origin;
+    return true;
+}
+
+std::shared_ptr<Bitmap> make_bitmap(int32_t width, int32_t height, int32_t bpp, bool top_down) {
+    if (width <= 0 || height <= 0) return nullptr;
+    int32_t stride = dib_stride(width, bpp);
+    if (stride == 0 || static_cast<int64_t>(stride) * height > kMaxBitmapBytes) return nullptr;
+    auto b = std::make_shared<Bitmap>();
+    b->view.bits = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride) * height, 1));
+    if (!b->view.bits) return nullptr;
+    b->view.width = width;
+    b->view.height = height;
+    b->view.stride = stride;
+    b->view.bpp = bpp;
+    b->view.top_down = top_down;
+    if (bpp == 1) {
+        b->palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+        b->view.palette = b->palette.data();
+        b->view.palette_size = 2;
+    }
+    return b;
+}
+
+}  // namespace rt::gdi
+
+using namespace rt::gdi;
+
+HGDIOBJ GetStockObject(int i) {
+    return rt::to_handle<HGDIOBJ>(stock_handle(i));
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+    auto obj = objects().get(handle_value(h));
+    auto dc = get_dc(hdc);
+    if (!obj || !dc) return nullptr;
+    if (obj->type == OBJ_REGION) {
+        return reinterpret_cast<HGDIOBJ>(
+            static_cast<intptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(h))));
+    }
+    std::lock_guard sel(selection_mutex());
+    std::lock_guard lock(dc->mu);
+    uint32_t previous = 0;
+    switch (obj->type) {
+        case OBJ_BITMAP:
+            if (dc->kind != DcKind::kMemory) return nullptr;
+            if (dc->bitmap == obj) return h;
+            if (!obj->stock && obj->selections.load() > 0) return nullptr;  // in another DC
+            previous = dc->bitmap_handle;
+            break;
+        case OBJ_BRUSH:
+            previous = dc->brush_handle;
+            break;
+        case OBJ_PEN:
+            previous = dc->pen_handle;
+            break;
+        case OBJ_FONT:
+            previous = dc->font_handle;
+            break;
+        default:
+            return nullptr;
+    }
+    attach(*dc, obj, handle_value(h));
+    return rt::to_handle<HGDIOBJ>(previous);
+}
+
+BOOL DeleteObject(HGDIOBJ ho) {
+    std::lock_guard sel(selection_mutex());
+    auto obj = objects().get(handle_value(ho));
+    if (!obj) return FALSE;
+    if (obj->stock) return TRUE;
+    if (obj->selections.load() > 0) return FALSE;
+    objects().remove(handle_value(ho));
+    return TRUE;
+}
+
+int GetObjectA(HANDLE h, int c, LPVOID pv) {
+    auto obj = objects().get(handle_value(h));
+    if (!obj || c < 0) return 0;
+    if (!pv) return object_size(*obj);
+    switch (obj->type) {
+        case OBJ_BITMAP:
+            return fill_bitmap_info(static_cast<const Bitmap&>(*obj), c, pv);
+        case OBJ_BRUSH:
+            return copy_out(&static_cast<const Brush&>(*obj).log, sizeof(LOGBRUSH), c, pv);
+        case OBJ_PEN:
+            return copy_out(&static_cast<const Pen&>(*obj).log, sizeof(LOGPEN), c, pv);
+        case OBJ_FONT:
+            return copy_out(&static_cast<const Font&>(*obj).log, sizeof(LOGFONTA), c, pv);
+        default:
+            return 0;
+    }
+}
+
+DWORD GetObjectType(HGDIOBJ h) {
+    if (auto obj = objects().get(handle_value(h))) return obj->type;
+    if (auto dc = dcs().get(handle_value(h))) {
+        std::lock_guard lock(dc->mu);
+        return dc->kind == DcKind::kMemory ? OBJ_MEMDC : OBJ_DC;
+    }
+    return 0;
+}
+
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
+    auto dc = get_dc(hdc);
+    if (!dc) return nullptr;
+    std::lock_guard lock(dc->mu);
+    switch (type) {
+        case OBJ_BITMAP:
+            return rt::to_handle<HGDIOBJ>(dc->bitmap_handle);
+        case OBJ_BRUSH:
+            return rt::to_handle<HGDIOBJ>(dc->brush_handle);
+        case OBJ_PEN:
+            return rt::to_handle<HGDIOBJ>(dc->pen_handle);
+        case OBJ_FONT:
+            return rt::to_handle<HGDIOBJ>(dc->font_handle);
+        default:
+            return nullptr;
+    }
+}
+
+namespace {
+
+// LoadLibraryA("msimg32.dll") + GetProcAddress("AlphaBlend") reach our AlphaBlend. Registered at
+// start-up: this file is linked into every program that uses GDI.
+const BuiltinExport kMsimg32Exports[] = {
+    {"AlphaBlend", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&AlphaBlend))},
+    {nullptr, nullptr},
+};
+const bool kMsimg32Registered = [] {
+    RegisterBuiltinModule("msimg32.dll", kMsimg32Exports);
+    return true;
+}();
+
+}  // namespace
