@@ -76,6 +76,12 @@ bool add_key(PrefState& state, const std::string& key, const std::string& value)
     return true;
 }
 
+// A key as the program spells it, looked up without copying it unless it must be converted.
+const PrefEntry* find_key(const PrefState& state, const char* key) {
+    if (state.encoding == kUtf8) return pref_find_key(state, stored_form(state, key));
+    return pref_find_key(state, key ? key : "");
+}
+
 }  // namespace
 
 int32_t pref_group(const char* name) {
@@ -100,7 +106,7 @@ int32_t pref_group(const char* name) {
 char* pref_read_string(const char* key, const char* default_value, int32_t at) {
     const PrefState& state = pref_state();
     const PrefEntry* entry = nullptr;
-    if (state.current && !state.pending) entry = pref_find_key(state, stored_form(state, key));
+    if (state.current && !state.pending) entry = find_key(state, key);
     if (!entry) return builder_put(default_value ? default_value : "", at);
     return put_value(state, trimmed(entry->text), at);
 }
