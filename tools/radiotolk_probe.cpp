@@ -13,7 +13,9 @@
 
 namespace {
 
-bool is_url(const char* s) { return std::strstr(s, "://") != nullptr; }
+bool is_url(const char* s) {
+    return std::strstr(s, "://") != nullptr;
+}
 
 // The text between StreamTitle=' and the next "';", or "".
 std::string stream_title(const char* meta) {

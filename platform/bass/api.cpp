@@ -21,7 +21,7 @@ constexpr DWORD kBadDword = ~DWORD{0};
 // Tag texts handed out stay put for the next few GetTags calls from any thread, even when
 // their stream is freed in between.
 class TagShelf {
-public:
+  public:
     const char* keep(std::string text) {
         std::lock_guard lock(mu_);
         std::string& slot = slots_[next_++ % slots_.size()];
@@ -29,7 +29,7 @@ public:
         return slot.c_str();
     }
 
-private:
+  private:
     std::mutex mu_;
     std::array<std::string, 8> slots_;
     size_t next_ = 0;
@@ -86,8 +86,7 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win, const void* clsid)
     return bass::engine_init() ? TRUE : FALSE;
 }
 
-HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length,
-                              DWORD flags) {
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
     if (mem || !file || !bass::engine_ready()) return 0;
     std::string path = rt::native_path(static_cast<const char*>(file));
     return register_stream(bass::open_file_stream(path));

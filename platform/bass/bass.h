@@ -37,8 +37,7 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND win, const void* clsid)
 
 // A stream from a file (mem 0; a Windows-1251 name; offset and length 0 = the whole file).
 // 0 for an unknown or broken file, or before BASS_Init.
-HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length,
-                              DWORD flags);
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
 
 // A stream from an http or https URL. Blocks until the format is known; 0 on failure.
 HSTREAM BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC proc,
@@ -55,7 +54,7 @@ BOOL BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value);
 // GetPosition is what is being heard. Failures give (QWORD)-1.
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode);
 QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode);
-QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode);  // -1 for a live stream
+QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode);      // -1 for a live stream
 double BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos);  // negative on error
 
 // The tag data, or NULL. The pointer stays valid at least until the next GetTags call.

@@ -17,7 +17,9 @@ namespace {
 constexpr int64_t kAheadSamples = kOutputRate / 4 * kOutputChannels;
 constexpr size_t kOutputCapacity = kOutputRate * kOutputChannels;  // one second
 
-int chunk_frames(int rate) { return std::clamp(rate / 40, 256, 4096); }
+int chunk_frames(int rate) {
+    return std::clamp(rate / 40, 256, 4096);
+}
 
 }  // namespace
 
@@ -114,7 +116,8 @@ int64_t Channel::length() const {
 
 Channel::Activity Channel::activity() const {
     std::lock_guard lock(mu_);
-    if (run_ == Activity::playing && !decoder_ended_ && output_.end() == output_read_)
+    // Only the network makes a stream wait; a file's decoder catches up at once.
+    if (live_ && run_ == Activity::playing && !decoder_ended_ && output_.end() == output_read_)
         return Activity::stalled;
     return run_;
 }

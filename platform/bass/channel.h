@@ -21,7 +21,7 @@ constexpr int kOutputRate = 44100;
 constexpr int kOutputChannels = 2;
 
 class Channel {
-public:
+  public:
     enum class Activity { stopped = 0, playing = 1, stalled = 2, paused = 3 };
 
     Channel(std::unique_ptr<Decoder> decoder, bool live);
@@ -49,7 +49,7 @@ public:
     // Output thread: adds this channel's next frames (stereo, 44100 Hz) into out.
     void mix_into(float* out, int frames);
 
-private:
+  private:
     void decode_loop();
     void do_seek(std::unique_lock<std::mutex>& lock);
     void decode_chunk(std::unique_lock<std::mutex>& lock);
@@ -61,7 +61,7 @@ private:
     const int rate_;
     const int channels_;
     std::unique_ptr<Decoder> decoder_;  // used by the decoding thread only
-    SwrContext* converter_ = nullptr;    // likewise
+    SwrContext* converter_ = nullptr;   // likewise
 
     mutable std::mutex mu_;
     std::condition_variable wake_;

@@ -10,7 +10,7 @@
 namespace bass {
 
 class Decoder {
-public:
+  public:
     virtual ~Decoder() = default;
     int rate() const { return rate_; }
     int channels() const { return channels_; }
@@ -22,7 +22,7 @@ public:
     virtual bool seek(int64_t frame) = 0;
     virtual void interrupt() {}
 
-protected:
+  protected:
     int rate_ = 0;
     int channels_ = 0;
     int64_t length_ = -1;
@@ -30,7 +30,7 @@ protected:
 
 // The bytes of a network stream as the decoder reads them.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Blocks until at least one byte is there; the count, 0 at the end, -1 on an error, a
     // timeout or after interrupt().

@@ -27,7 +27,7 @@ int read_source(void* opaque, uint8_t* buf, int size) {
 }
 
 class FfmpegDecoder final : public Decoder {
-public:
+  public:
     ~FfmpegDecoder() override {
         av_frame_free(&frame_);
         av_packet_free(&packet_);
@@ -103,7 +103,7 @@ public:
         if (source_) source_->interrupt();
     }
 
-private:
+  private:
     int64_t start_pts() const {
         int64_t s = format_->streams[stream_]->start_time;
         return s == AV_NOPTS_VALUE ? 0 : s;
@@ -175,7 +175,8 @@ private:
 
     bool ensure_resampler() {
         AVChannelLayout in;
-        if (frame_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame_->ch_layout.nb_channels <= 0)
+        if (frame_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
+            frame_->ch_layout.nb_channels <= 0)
             av_channel_layout_default(&in, std::max(1, frame_->ch_layout.nb_channels));
         else
             av_channel_layout_copy(&in, &frame_->ch_layout);

@@ -54,7 +54,7 @@ std::string read_small_file(const std::string& path) {
 }
 
 class MidiDecoder final : public Decoder {
-public:
+  public:
     explicit MidiDecoder(MidiTiming timing) : timing_(timing) {}
     ~MidiDecoder() override {
         if (player_) delete_fluid_player(player_);
@@ -93,7 +93,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // A fresh player at a tick: seeking a player that has finished is not possible.
     bool restart_player(int64_t tick) {
         if (player_) {

@@ -83,7 +83,9 @@ uint32_t engine_add(std::shared_ptr<Stream> stream) {
     return handle;
 }
 
-std::shared_ptr<Stream> engine_find(uint64_t handle) { return engine().handles.get(handle); }
+std::shared_ptr<Stream> engine_find(uint64_t handle) {
+    return engine().handles.get(handle);
+}
 
 std::shared_ptr<Stream> engine_remove(uint64_t handle) {
     Engine& e = engine();

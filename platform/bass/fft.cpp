@@ -22,7 +22,8 @@ Fft::Fft() : impl_(std::make_unique<Impl>()) {
     float scale = 1.0f;
     av_tx_init(&impl_->tx, &impl_->run, AV_TX_FLOAT_RDFT, 0, kFftSize, &scale, 0);
     impl_->input = static_cast<float*>(av_malloc(sizeof(float) * (kFftSize + 2)));
-    impl_->output = static_cast<AVComplexFloat*>(av_malloc(sizeof(AVComplexFloat) * (kFftBins + 1)));
+    impl_->output =
+        static_cast<AVComplexFloat*>(av_malloc(sizeof(AVComplexFloat) * (kFftBins + 1)));
     for (int i = 0; i < kFftSize; ++i)
         impl_->window[i] = 0.5f - 0.5f * std::cos(2 * std::numbers::pi_v<float> * i / kFftSize);
 }

@@ -10,7 +10,7 @@ constexpr int kFftSize = 2048;
 constexpr int kFftBins = kFftSize / 2;
 
 class Fft {
-public:
+  public:
     Fft();
     ~Fft();
     Fft(const Fft&) = delete;
@@ -18,7 +18,7 @@ public:
     // samples: kFftSize mono values in -1..1; bins: kFftBins magnitudes (bin k is k*rate/2048).
     void magnitudes(const float* samples, float* bins);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -79,8 +79,7 @@ bool MidiTiming::read_track(std::string_view d) {
             auto type = static_cast<unsigned char>(d[i + 1]);
             i += 2;
             if (!read_varlen(d, i, len) || len > d.size() - i) return false;
-            if (type == 0x51 && len == 3)
-                tempos_.push_back({tick, be32(d, i - 1) & 0xFFFFFF});
+            if (type == 0x51 && len == 3) tempos_.push_back({tick, be32(d, i - 1) & 0xFFFFFF});
             i += len;
             if (type == 0x2F) break;
         } else if (status == 0xF0 || status == 0xF7) {

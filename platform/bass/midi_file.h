@@ -10,7 +10,7 @@
 namespace bass {
 
 class MidiTiming {
-public:
+  public:
     // Null for anything that is not a well-formed Standard MIDI File: bad header, chunk
     // lengths past the end of the data, no tracks, a zero time division, malformed events.
     static std::optional<MidiTiming> parse(std::string_view data);
@@ -19,7 +19,7 @@ public:
     int64_t tick_at(double seconds) const;
     double length_seconds() const { return seconds_at(end_tick_); }
 
-private:
+  private:
     struct Tempo {
         int64_t tick;
         uint32_t usec_per_quarter;
@@ -27,7 +27,7 @@ private:
     bool read_track(std::string_view track);
     void finish();
 
-    double ticks_per_quarter_ = 0;   // musical time division
+    double ticks_per_quarter_ = 0;    // musical time division
     double smpte_ticks_per_sec_ = 0;  // frame-based time division
     int64_t end_tick_ = 0;
     std::vector<Tempo> tempos_;

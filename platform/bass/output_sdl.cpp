@@ -34,7 +34,9 @@ bool open_device(MixFn mix) {
     return true;
 }
 
-bool open_sdl(MixFn mix) { return open_device(mix); }
+bool open_sdl(MixFn mix) {
+    return open_device(mix);
+}
 
 bool open_disk(MixFn mix) {
     setenv("SDL_AUDIODRIVER", "disk", 1);

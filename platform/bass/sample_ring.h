@@ -8,7 +8,7 @@
 namespace bass {
 
 class SampleRing {
-public:
+  public:
     explicit SampleRing(size_t capacity) : buf_(std::max<size_t>(capacity, 1)) {}
 
     // Empties the ring; the next push lands at position `start`.
@@ -37,7 +37,7 @@ public:
         for (size_t i = 0; i < n; ++i) out[i] += gain * buf_[slot(from + static_cast<int64_t>(i))];
     }
 
-private:
+  private:
     size_t slot(int64_t at) const { return static_cast<size_t>(at) % buf_.size(); }
 
     std::vector<float> buf_;

@@ -12,7 +12,7 @@ namespace bass {
 
 // The latest ICY metadata block, written by the download thread.
 class MetaBox {
-public:
+  public:
     void set(std::string text) {
         std::lock_guard lock(mu_);
         text_ = std::move(text);
@@ -24,7 +24,7 @@ public:
         return has_;
     }
 
-private:
+  private:
     mutable std::mutex mu_;
     std::string text_;
     bool has_ = false;
@@ -32,7 +32,7 @@ private:
 
 // A running download, stopped and joined by its destructor.
 class Download {
-public:
+  public:
     virtual ~Download() = default;
 };
 

@@ -34,7 +34,7 @@ std::string demuxer_for(std::string type) {
 // The decoder's view of the pipe; reads are bounded by a deadline while the stream is
 // being created and wait for the network as long as it takes afterwards.
 class PipeSource final : public ByteSource {
-public:
+  public:
     explicit PipeSource(std::shared_ptr<net::BytePipe> pipe) : pipe_(std::move(pipe)) {}
     void set_deadline(Clock::time_point d) { deadline_ = d.time_since_epoch().count(); }
     int read(uint8_t* buf, int n) override {
@@ -44,13 +44,13 @@ public:
     }
     void interrupt() override { pipe_->close(); }
 
-private:
+  private:
     std::shared_ptr<net::BytePipe> pipe_;
     std::atomic<Clock::rep> deadline_{Clock::time_point::max().time_since_epoch().count()};
 };
 
 class UrlDownload final : public Download {
-public:
+  public:
     UrlDownload(const std::string& url, std::shared_ptr<net::BytePipe> pipe,
                 std::shared_ptr<MetaBox> meta)
         : pipe_(std::move(pipe)), meta_(std::move(meta)) {
@@ -69,15 +69,14 @@ public:
     }
     net::Transfer& transfer() { return *transfer_; }
 
-private:
+  private:
     // Transfer thread: ICY metadata out, audio into the pipe (never more than came in).
     bool take(const char* data, size_t n) {
         if (!pipe_->has_room(n)) return false;
         if (!icy_) {
             int64_t metaint = IcyReader::parse_metaint(transfer_->header("icy-metaint"));
-            icy_ = std::make_unique<IcyReader>(metaint, [m = meta_](std::string t) {
-                m->set(std::move(t));
-            });
+            icy_ = std::make_unique<IcyReader>(
+                metaint, [m = meta_](std::string t) { m->set(std::move(t)); });
         }
         audio_.clear();
         icy_->feed(std::string_view(data, n), audio_);
@@ -107,7 +106,8 @@ std::shared_ptr<Stream> open_url_stream(const std::string& url) {
     if (!download->transfer().wait_response(deadline)) return nullptr;
     auto source = std::make_shared<PipeSource>(pipe);
     source->set_deadline(deadline);
-    auto decoder = open_ffmpeg_stream(source, demuxer_for(download->transfer().header("content-type")));
+    auto decoder =
+        open_ffmpeg_stream(source, demuxer_for(download->transfer().header("content-type")));
     if (!decoder) return nullptr;
     source->set_deadline(Clock::time_point::max());
     auto stream = std::make_shared<Stream>();

@@ -57,9 +57,8 @@ long BytePipe::read(char* buf, size_t max, size_t min, Clock::time_point deadlin
     {
         std::unique_lock lock(mu_);
         min = std::clamp<size_t>(min, 1, std::min(max, buf_.size()));
-        bool ready = changed_.wait_until(lock, deadline, [&] {
-            return closed_ || size_ >= min || state_ != State::open;
-        });
+        bool ready = changed_.wait_until(
+            lock, deadline, [&] { return closed_ || size_ >= min || state_ != State::open; });
         if (closed_) return kFailed;
         if (size_ > 0 && (ready || size_ >= min)) {
             result = static_cast<long>(take(buf, max));

@@ -12,7 +12,7 @@
 namespace net {
 
 class BytePipe {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     static constexpr long kFailed = -1;
 
@@ -30,11 +30,12 @@ public:
     // Reader: waits until at least `min` bytes are buffered (fewer at the end of the data),
     // copies up to `max`, and returns the count. 0 at the end of the data; kFailed after an
     // error, a close or when the deadline passes with nothing to give.
-    long read(char* buf, size_t max, size_t min, Clock::time_point deadline = Clock::time_point::max());
+    long read(char* buf, size_t max, size_t min,
+              Clock::time_point deadline = Clock::time_point::max());
     // Reader: gives up; blocked and later reads fail, writes are dropped.
     void close();
 
-private:
+  private:
     enum class State { open, ended, failed };
     size_t take(char* buf, size_t n);
 

@@ -68,7 +68,9 @@ Transfer::Transfer(Request request, Sink sink, OnEnd on_end)
     curl_->easy = curl_easy_init();
 }
 
-void Transfer::start() { thread_ = std::thread([this] { run(); }); }
+void Transfer::start() {
+    thread_ = std::thread([this] { run(); });
+}
 
 Transfer::~Transfer() {
     abort();
@@ -162,7 +164,8 @@ void Transfer::run() {
         finish(false);
         return;
     }
-    for (const auto& h : request_.headers) curl_->headers = curl_slist_append(curl_->headers, h.c_str());
+    for (const auto& h : request_.headers)
+        curl_->headers = curl_slist_append(curl_->headers, h.c_str());
     curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, request_.protocols.c_str());
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

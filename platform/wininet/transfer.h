@@ -26,7 +26,7 @@ struct Request {
 bool scheme_allowed(const std::string& url, const std::string& protocols);
 
 class Transfer {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     // Body bytes; false when there is no room now: the transfer pauses until resume().
     using Sink = std::function<bool(const char* data, size_t n)>;
@@ -49,7 +49,7 @@ public:
     void resume();  // any thread: the sink has room again
     void abort();   // any thread
 
-private:
+  private:
     struct Curl;
     void run();
     size_t on_header(const char* line, size_t n);

@@ -18,8 +18,9 @@ constexpr auto kResponseWait = std::chrono::seconds(20);
 
 // An open URL: the download thread fills the pipe that InternetReadFile drains.
 class Connection {
-public:
-    explicit Connection(const std::string& url) : pipe_(std::make_shared<net::BytePipe>(kPipeBytes)) {
+  public:
+    explicit Connection(const std::string& url)
+        : pipe_(std::make_shared<net::BytePipe>(kPipeBytes)) {
         net::Request request{url, "http,https,ftp", {}};
         transfer_ = std::make_shared<net::Transfer>(
             request, [p = pipe_](const char* d, size_t n) { return p->write(d, n); },
@@ -41,7 +42,7 @@ public:
         transfer_.reset();
     }
 
-private:
+  private:
     std::shared_ptr<net::BytePipe> pipe_;
     std::mutex close_mu_;
     std::shared_ptr<net::Transfer> transfer_;

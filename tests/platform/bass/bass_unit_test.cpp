@@ -24,7 +24,9 @@ std::string numbered_audio(size_t n) {
 TEST(IcyReader, SplitsExactlyWhateverTheChunkSize) {
     const size_t kMetaint = 37;
     std::string audio = numbered_audio(1000);
-    auto meta_at = [](int n) { return n % 3 == 1 ? "StreamTitle='song " + std::to_string(n) + "';" : ""; };
+    auto meta_at = [](int n) {
+        return n % 3 == 1 ? "StreamTitle='song " + std::to_string(n) + "';" : "";
+    };
     std::string wire = testnet::icy_interleave(audio, kMetaint, meta_at);
     for (size_t chunk = 1; chunk <= wire.size(); chunk += (chunk < 80 ? 1 : 97)) {
         std::vector<std::string> titles;
@@ -65,11 +67,13 @@ TEST(IcyReader, ParsesMetaintValues) {
         const char* header;
         int64_t expected;
     } cases[] = {
-        {"16000", 16000}, {" 8192 ", 8192}, {"1", 1},         {"0", 0},     {"-16000", 0},
-        {"abc", 0},       {"12x", 0},       {"", 0},          {"1e4", 0},   {"99999999999", 0},
-        {"2000000", 0},   {"+100", 0},      {"1048576", 1048576},
+        {"16000", 16000},     {" 8192 ", 8192},   {"1", 1},       {"0", 0},
+        {"-16000", 0},        {"abc", 0},         {"12x", 0},     {"", 0},
+        {"1e4", 0},           {"99999999999", 0}, {"2000000", 0}, {"+100", 0},
+        {"1048576", 1048576},
     };
-    for (const Case& c : cases) EXPECT_EQ(IcyReader::parse_metaint(c.header), c.expected) << c.header;
+    for (const Case& c : cases)
+        EXPECT_EQ(IcyReader::parse_metaint(c.header), c.expected) << c.header;
 }
 
 std::string midi_with_header(uint32_t header_len, uint16_t tracks, uint16_t division,
@@ -80,7 +84,9 @@ std::string midi_with_header(uint32_t header_len, uint16_t tracks, uint16_t divi
         return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
                            static_cast<char>(v >> 8), static_cast<char>(v)};
     };
-    auto be16 = [](uint16_t v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v)}; };
+    auto be16 = [](uint16_t v) {
+        return std::string{static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
     std::string s = "MThd" + be32(header_len) + be16(0) + be16(tracks) + be16(division);
     s += "MTrk" + be32(static_cast<uint32_t>(track.size()) + track_len_delta) + track;
     return s;
@@ -119,9 +125,9 @@ TEST(MidiTiming, LengthFollowsTempoChanges) {
     std::string tempo_events = std::string("\x00\xFF\x51\x03\x07\xA1\x20", 7) +
                                std::string("\x83\x60\xFF\x51\x03\x0F\x42\x40", 8) +
                                std::string("\x00\xFF\x2F\x00", 4);
-    std::string file = notes.substr(0, 8) + std::string("\x00\x01\x00\x02", 4) +
-                       notes.substr(12) + "MTrk" +
-                       std::string{0, 0, 0, static_cast<char>(tempo_events.size())} + tempo_events;
+    std::string file = notes.substr(0, 8) + std::string("\x00\x01\x00\x02", 4) + notes.substr(12) +
+                       "MTrk" + std::string{0, 0, 0, static_cast<char>(tempo_events.size())} +
+                       tempo_events;
     auto timing = bass::MidiTiming::parse(file);
     ASSERT_TRUE(timing);
     EXPECT_NEAR(timing->seconds_at(480), 0.5, 1e-9);

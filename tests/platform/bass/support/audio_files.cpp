@@ -64,7 +64,9 @@ void write_wav(const std::filesystem::path& file, int rate, int channels,
     write_file(file, s);
 }
 
-bool have_ffmpeg() { return std::system("ffmpeg -version > /dev/null 2>&1") == 0; }
+bool have_ffmpeg() {
+    return std::system("ffmpeg -version > /dev/null 2>&1") == 0;
+}
 
 bool encode(const std::filesystem::path& src, const std::filesystem::path& dst,
             const std::string& args) {
@@ -96,7 +98,8 @@ std::string read_file(const std::filesystem::path& file) {
 }
 
 void write_file(const std::filesystem::path& file, const std::string& data) {
-    std::ofstream(file, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
 }  // namespace testaudio

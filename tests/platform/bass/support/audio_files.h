@@ -11,12 +11,12 @@ namespace testaudio {
 
 // A temporary folder removed with the object.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 

@@ -12,7 +12,7 @@
 namespace testnet {
 
 class LoopbackServer {
-public:
+  public:
     // fd: the connection; request: the request line and headers, up to the blank line.
     using Handler = std::function<void(int fd, const std::string& request)>;
 
@@ -27,7 +27,7 @@ public:
     // otherwise, its connection is closed in order (the client sees the end of the data).
     void reset(int fd);
 
-private:
+  private:
     void accept_loop();
 
     Handler handler_;
