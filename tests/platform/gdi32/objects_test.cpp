@@ -1,0 +1,174 @@
+// Checked handles, selection, deletion and the stock objects.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/kernel32/kernel32.h"
+#include "tests/platform/gdi32/canvas.h"
+
+using gdi_test::Canvas;
+
+namespace {
+
+HDC stale_dc() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    DeleteDC(dc);
+    return dc;
+}
+
+HBITMAP stale_bitmap() {
+    HBITMAP b = CreateBitmap(2, 2, 1, 32, nullptr);
+    DeleteObject(b);
+    return b;
+}
+
+}  // namespace
+
+// Every call kind refuses a stale DC and a stale or foreign object handle.
+TEST(Handles, StaleAndForeignHandlesAreRefused) {
+    HDC dc = stale_dc();
+    HBITMAP bmp = stale_bitmap();
+    HDC foreign_dc = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x12345678));
+    Canvas live(4, 4);
+    RECT r{0, 0, 2, 2};
+    SIZE sz{};
+    BITMAP bm{};
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, 0};
+    for (HDC bad : {dc, foreign_dc, static_cast<HDC>(nullptr)}) {
+        EXPECT_EQ(SelectObject(bad, GetStockObject(BLACK_BRUSH)), nullptr);
+        EXPECT_FALSE(DeleteDC(bad));
+        EXPECT_EQ(FillRect(bad, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+        EXPECT_FALSE(BitBlt(bad, 0, 0, 1, 1, live.dc, 0, 0, SRCCOPY));
+        EXPECT_FALSE(BitBlt(live.dc, 0, 0, 1, 1, bad, 0, 0, SRCCOPY));
+        EXPECT_FALSE(StretchBlt(live.dc, 0, 0, 2, 2, bad, 0, 0, 1, 1, SRCCOPY));
+        EXPECT_FALSE(AlphaBlend(live.dc, 0, 0, 1, 1, bad, 0, 0, 1, 1, bf));
+        EXPECT_FALSE(TextOutA(bad, 0, 0, "x", 1));
+        EXPECT_FALSE(GetTextExtentPoint32A(bad, "x", 1, &sz));
+        EXPECT_FALSE(LineTo(bad, 1, 1));
+        EXPECT_EQ(SetTextColor(bad, 0), CLR_INVALID);
+        EXPECT_EQ(SetBkMode(bad, OPAQUE), 0);
+        EXPECT_EQ(SetStretchBltMode(bad, HALFTONE), 0);
+        EXPECT_EQ(GetDeviceCaps(bad, LOGPIXELSY), 0);
+        EXPECT_EQ(CreateCompatibleDC(bad == nullptr ? dc : bad), nullptr);
+    }
+    EXPECT_EQ(SelectObject(live.dc, bmp), nullptr);
+    EXPECT_FALSE(DeleteObject(bmp));
+    EXPECT_EQ(GetObjectA(bmp, sizeof bm, &bm), 0);
+    EXPECT_EQ(GetObjectType(bmp), 0u);
+    EXPECT_EQ(SetDIBits(live.dc, bmp, 0, 0, &bm, nullptr, DIB_RGB_COLORS), 0);
+    // A DC handle is not an object handle and the reverse.
+    EXPECT_EQ(GetObjectA(live.dc, sizeof bm, &bm), 0);
+    EXPECT_EQ(SelectObject(reinterpret_cast<HDC>(live.bmp), GetStockObject(BLACK_BRUSH)), nullptr);
+}
+
+TEST(Handles, StaleHandlesAreRefusedOnOtherThreads) {
+    HDC dc = stale_dc();
+    HBITMAP bmp = stale_bitmap();
+    BOOL results[3] = {TRUE, TRUE, TRUE};
+    std::thread t([&] {
+        RECT r{0, 0, 1, 1};
+        results[0] = FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        results[1] = DeleteObject(bmp);
+        results[2] = DeleteDC(dc);
+    });
+    t.join();
+    EXPECT_FALSE(results[0]);
+    EXPECT_FALSE(results[1]);
+    EXPECT_FALSE(results[2]);
+}
+
+TEST(Selection, SelectedObjectsCannotBeDeletedUntilDeselected) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateBitmap(2, 2, 1, 32, nullptr);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HPEN pen = CreatePen(PS_SOLID, 1, 0);
+    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old_bitmap = SelectObject(dc, bmp);
+    HGDIOBJ olds[] = {SelectObject(dc, brush), SelectObject(dc, pen), SelectObject(dc, font)};
+    EXPECT_EQ(GetObjectType(old_bitmap), static_cast<DWORD>(OBJ_BITMAP));
+    for (HGDIOBJ h : {static_cast<HGDIOBJ>(bmp), static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(pen),
+                      static_cast<HGDIOBJ>(font)})
+        EXPECT_FALSE(DeleteObject(h));
+    // Selecting the previous objects back returns the ones we made.
+    EXPECT_EQ(SelectObject(dc, old_bitmap), bmp);
+    for (HGDIOBJ old : olds) SelectObject(dc, old);
+    EXPECT_TRUE(DeleteObject(bmp));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(DeleteObject(pen));
+    // Deleting the DC releases what it still holds.
+    SelectObject(dc, font);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteObject(font));
+}
+
+TEST(Selection, ABitmapLivesInOneMemoryDcAtATime) {
+    HBITMAP bmp = CreateBitmap(2, 2, 1, 32, nullptr);
+    HDC a = CreateCompatibleDC(nullptr), b = CreateCompatibleDC(nullptr);
+    HDC screen = CreateDCA("display", nullptr, nullptr, nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(SelectObject(a, bmp), nullptr);
+    EXPECT_EQ(SelectObject(b, bmp), nullptr);
+    EXPECT_EQ(SelectObject(screen, bmp), nullptr);  // only memory DCs take bitmaps
+    EXPECT_EQ(GetObjectType(a), static_cast<DWORD>(OBJ_MEMDC));
+    EXPECT_EQ(GetObjectType(screen), static_cast<DWORD>(OBJ_DC));
+    DeleteDC(a);
+    EXPECT_TRUE(DeleteObject(bmp));
+    DeleteDC(b), DeleteDC(screen);
+    EXPECT_EQ(CreateDCA("PRINTER", nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST(StockObjects, ExistSurviveDeletionAndDescribeThemselves) {
+    struct Row {
+        int index;
+        DWORD type;
+    } rows[] = {{BLACK_BRUSH, OBJ_BRUSH}, {NULL_BRUSH, OBJ_BRUSH}, {WHITE_BRUSH, OBJ_BRUSH},
+                {BLACK_PEN, OBJ_PEN},     {SYSTEM_FONT, OBJ_FONT}, {DEFAULT_GUI_FONT, OBJ_FONT}};
+    for (const Row& r : rows) {
+        HGDIOBJ h = GetStockObject(r.index);
+        ASSERT_NE(h, nullptr) << r.index;
+        EXPECT_EQ(GetObjectType(h), r.type);
+        EXPECT_TRUE(DeleteObject(h));
+        EXPECT_EQ(GetStockObject(r.index), h);
+        EXPECT_EQ(GetObjectType(h), r.type);
+    }
+    LOGBRUSH lb{};
+    ASSERT_EQ(GetObjectA(GetStockObject(NULL_BRUSH), sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_NULL));
+    LOGFONTA lf{};
+    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, -11);
+    GetObjectA(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(GetStockObject(-5), nullptr);
+    EXPECT_EQ(GetStockObject(9), nullptr);
+}
+
+TEST(DeviceCaps, ScreenFacts) {
+    HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+    EXPECT_EQ(GetDeviceCaps(screen, PLANES), 1);
+    EXPECT_GT(GetDeviceCaps(screen, HORZRES), 0);
+    DeleteDC(screen);
+}
+
+TEST(Batching, LimitIsPerThreadAndZeroRestoresTheDefault) {
+    DWORD initial = GdiGetBatchLimit();
+    EXPECT_EQ(GdiSetBatchLimit(1), initial);
+    EXPECT_EQ(GdiGetBatchLimit(), 1u);
+    DWORD other = 0;
+    std::thread([&] { other = GdiGetBatchLimit(); }).join();
+    EXPECT_EQ(other, initial);
+    EXPECT_EQ(GdiSetBatchLimit(0), 1u);
+    EXPECT_EQ(GdiGetBatchLimit(), initial);
+    EXPECT_TRUE(GdiFlush());
+}
+
+TEST(Msimg32, AlphaBlendIsReachableThroughLoadLibrary) {
+    HMODULE m = LoadLibraryA("msimg32.dll");
+    ASSERT_NE(m, nullptr);
+    FARPROC p = GetProcAddress(m, "AlphaBlend");
+    EXPECT_EQ(reinterpret_cast<void*>(p), reinterpret_cast<void*>(&AlphaBlend));
+    FreeLibrary(m);
+}
