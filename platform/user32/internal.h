@@ -1,0 +1,193 @@
+// user32's shared state: classes, windows, per-thread queues and the process-wide input
+// state. One recursive lock (user_lock) guards all of it; it is held only while data is read
+// or changed, never while a window procedure or the display backend runs.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/common/handle_table.h"
+#include "platform/display/display.h"
+#include "platform/user32/user32.h"
+
+namespace user {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+std::recursive_mutex& user_lock();
+
+// ---- classes ----
+struct Class {
+    std::string name;
+    WNDCLASSEXA wc{};
+    std::vector<uint8_t> extra;
+    ATOM atom = 0;
+    bool builtin = false;
+};
+std::shared_ptr<Class> find_class(LPCSTR name, HINSTANCE instance);
+void register_builtin_classes();  // builtin_classes.cpp
+
+// ---- windows ----
+struct ThreadQueue;
+
+struct Window {
+    HWND hwnd = nullptr;
+    std::shared_ptr<Class> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0, ex_style = 0;
+    LONG_PTR id = 0, user_data = 0;
+    HINSTANCE instance = nullptr;
+    HWND parent = nullptr;       // children only
+    HWND owner = nullptr;        // top-level windows only
+    std::vector<HWND> children;  // z-order, topmost first
+    RECT rect{};                 // window rectangle: parent-client coordinates (screen if top)
+    RECT client{};               // client rectangle in the same coordinates
+    std::string text;
+    std::vector<std::pair<std::string, HANDLE>> props;
+    std::vector<uint8_t> extra;
+    std::shared_ptr<ThreadQueue> queue;
+    DWORD thread_id = 0;
+    bool destroying = false;
+    bool maximized = false, minimized = false;
+    // painting: the update region as rectangles in client coordinates
+    std::vector<RECT> update;
+    bool erase_pending = false;
+    bool internal_paint = false;
+    // top-level windows: the backend window and the memory surface painting draws into
+    rt::display::WindowId display_id = 0;
+    std::vector<RECT> dirty;  // client coordinates of the top-level window
+    HBITMAP surface = nullptr;
+    bool ever_shown = false;
+};
+
+rt::HandleTable<Window>& windows();
+std::shared_ptr<Window> get_window(HWND hwnd);  // null for a stale or foreign handle
+// Top-level windows in z-order, topmost first.
+std::vector<HWND>& top_level();
+bool is_top_level(const Window& w);
+HWND root_of(HWND hwnd);
+// hwnd's descendants in pre-order (parents before children).
+std::vector<HWND> descendants(HWND hwnd);
+LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+bool owned_by_current_thread(const Window& w);
+// The origin of a window's client area on the screen.
+POINT client_origin(HWND hwnd);
+bool visible_on_screen(HWND hwnd);  // it and all its ancestors visible
+bool enabled_chain(HWND hwnd);      // it and all its ancestors enabled
+
+// ---- thread queues ----
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT msg = 0;
+    WPARAM wp = 0;
+    LPARAM lp = 0;
+    std::function<LRESULT()> call;  // set instead of a message for a marshalled call
+    LRESULT result = 0;
+    bool done = false;
+    std::shared_ptr<ThreadQueue> sender;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT period;
+    TIMERPROC proc;
+    uint64_t due;  // milliseconds on the steady clock
+};
+
+// Input from the display, routed to the thread of the top-level window it belongs to, waiting
+// to be hit-tested and turned into a message by that thread.
+struct RawInput {
+    rt::display::Event event;
+    HWND top;  // the top-level window it was routed to
+    DWORD time;
+};
+
+struct ThreadQueue {
+    DWORD thread_id = 0;
+    HANDLE wake = nullptr;  // auto-reset event: set whenever new input arrives
+    std::deque<MSG> posted;
+    std::deque<MSG> input;     // hardware messages already routed to a window
+    std::deque<RawInput> raw;  // input that still waits for hit-testing
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::vector<Timer> timers;
+    bool quit = false;
+    int quit_code = 0;
+    int in_send = 0;  // > 0 while a message sent by another thread runs
+    MSG last{};
+    ~ThreadQueue();
+};
+
+std::shared_ptr<ThreadQueue> current_queue();
+std::shared_ptr<ThreadQueue> queue_of_thread(DWORD thread_id);
+void wake(ThreadQueue& q);
+uint64_t now_ms();
+// Runs every message that other threads sent to this thread's windows.
+void dispatch_sent_messages(ThreadQueue& q);
+// Removes the window's posted and input messages (it is being destroyed).
+void purge_window_messages(HWND hwnd);
+// Runs fn on the thread that owns hwnd (0 when hwnd is not a window).
+LRESULT run_on_owner(HWND hwnd, std::function<LRESULT()> fn);
+
+// ---- timers (timer.cpp) ----
+bool next_timer_message(ThreadQueue& q, HWND filter, bool remove, MSG* out);
+uint64_t next_timer_due(ThreadQueue& q);  // UINT64_MAX without timers
+void kill_window_timers(HWND hwnd);
+bool is_timer_proc(ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc);
+
+// ---- painting (paint.cpp) ----
+bool next_paint_message(ThreadQueue& q, HWND filter, MSG* out);
+// Presents the dirty rectangles of this thread's top-level windows.
+void present_dirty_windows(ThreadQueue& q);
+void invalidate_client(HWND hwnd, const RECT* rect, bool erase, bool children);
+// A top-level window's backend window and memory surface (a 32-bit top-down DIB section of the
+// client size).
+void create_surface(Window& w);
+void resize_surface(Window& w);
+void destroy_surface(Window& w);
+// The part of hwnd's client area that can be seen within its top-level window, in the
+// top-level window's client (surface) coordinates.
+RECT visible_clip(HWND hwnd);
+void mark_dirty(HWND root, const RECT& surface_rect);
+void narrow_dc(HDC dc, const RECT& client_rect);
+LRESULT default_erase_background(HWND hwnd, HDC dc);
+
+// ---- input (input.cpp) ----
+void install_display_sink();
+void route_inbox();
+// Turns the oldest raw input event into a message; false when none is waiting.
+bool cook_raw_input(ThreadQueue& q);
+bool key_down(int vk);
+WPARAM mouse_key_state();
+void forget_window_input(HWND hwnd);
+bool in_filter(HWND msg_hwnd, HWND filter);
+
+struct ClickState {
+    DWORD time = 0;
+    POINT pt{};
+    UINT button_down = 0;  // the WM_*BUTTONDOWN message of the last press, 0 = none
+    HWND hwnd = nullptr;
+};
+ClickState& click_state();  // per thread
+void set_key_state(int vk, bool down);
+
+// ---- capture, cursor, focus ----
+HWND capture_window();
+void release_capture_of(HWND hwnd);  // when hwnd or a descendant holds the capture
+void forget_focus_of(HWND hwnd);     // hwnd is going away
+void set_cursor_shape(HCURSOR cursor);
+LRESULT default_set_cursor(HWND hwnd, WPARAM wp, LPARAM lp);
+void run_move_loop(HWND hwnd);
+
+// ---- geometry ----
+struct PosChange {
+    int x, y, cx, cy;
+    UINT flags;
+};
+BOOL set_window_pos(HWND hwnd, HWND after, PosChange change);
+RECT client_from_window(const Window& w, RECT window_rect);
+
+}  // namespace user

@@ -1,0 +1,252 @@
+// Update regions and painting: invalidation, WM_PAINT generated for the first window (parents
+// before children, siblings in z-order) whose region is not empty, BeginPaint with its
+// WM_ERASEBKGND, UpdateWindow and RedrawWindow.
+#include "platform/gdi32/gdi32.h"
+#include "platform/user32/internal.h"
+#include "platform/user32/update_region.h"
+
+namespace user {
+namespace {
+
+RECT client_bounds(const Window& w) {
+    return {0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
+}
+
+bool needs_paint(const Window& w) {
+    return !w.update.empty() || w.internal_paint;
+}
+
+// Pre-order search of hwnd's tree for a window that needs painting.
+HWND first_to_paint(HWND hwnd, HWND filter) {
+    auto w = get_window(hwnd);
+    if (!w || !(w->style & WS_VISIBLE)) return nullptr;
+    if (needs_paint(*w) && in_filter(hwnd, filter)) return hwnd;
+    for (HWND child : w->children)
+        if (HWND found = first_to_paint(child, filter)) return found;
+    return nullptr;
+}
+
+void invalidate_children(const Window& w, const RECT& r, bool erase, bool all) {
+    if ((w.style & WS_CLIPCHILDREN) && !all) return;
+    for (HWND child : w.children) {
+        auto c = get_window(child);
+        if (!c || !(c->style & WS_VISIBLE)) continue;
+        RECT in_child = r;
+        OffsetRect(&in_child, -(c->client.left), -(c->client.top));
+        invalidate_client(child, &in_child, erase, true);
+    }
+}
+
+void validate_tree(HWND hwnd, const RECT* rect, bool children) {
+    auto w = get_window(hwnd);
+    if (!w) return;
+    Lock lock(user_lock());
+    if (rect)
+        region_subtract(w->update, *rect);
+    else
+        w->update.clear();
+    if (w->update.empty()) w->erase_pending = false;
+    if (!children) return;
+    for (HWND child : w->children) validate_tree(child, nullptr, true);
+}
+
+void send_erase(HWND hwnd) {
+    HDC dc = GetDC(hwnd);
+    RECT bounds;
+    {
+        Lock lock(user_lock());
+        auto w = get_window(hwnd);
+        if (!w) return;
+        bounds = region_bounds(w->update);
+        w->erase_pending = false;
+    }
+    if (dc) narrow_dc(dc, bounds);
+    if (!SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0)) {
+        if (auto w = get_window(hwnd)) w->erase_pending = true;
+    }
+    if (dc) ReleaseDC(hwnd, dc);
+}
+
+// Paints hwnd now if it needs it, then (with children) its descendants.
+void paint_now(HWND hwnd, bool children, bool erase_only) {
+    auto w = get_window(hwnd);
+    if (!w || !(w->style & WS_VISIBLE)) return;
+    if (erase_only && w->erase_pending)
+        send_erase(hwnd);
+    else if (!erase_only && needs_paint(*w))
+        SendMessageA(hwnd, WM_PAINT, 0, 0);
+    if (!children || !IsWindow(hwnd)) return;
+    std::vector<HWND> kids;
+    {
+        Lock lock(user_lock());
+        kids = w->children;
+    }
+    for (HWND child : kids) paint_now(child, true, erase_only);
+}
+
+}  // namespace
+
+void invalidate_client(HWND hwnd, const RECT* rect, bool erase, bool children) {
+    auto w = get_window(hwnd);
+    if (!w || !visible_on_screen(hwnd)) return;
+    Lock lock(user_lock());
+    RECT bounds = client_bounds(*w), r = bounds;
+    if (rect && !IntersectRect(&r, rect, &bounds)) return;
+    region_add(w->update, r);
+    if (erase) w->erase_pending = true;
+    wake(*w->queue);
+    if (children) invalidate_children(*w, r, erase, false);
+}
+
+bool next_paint_message(ThreadQueue& q, HWND filter, MSG* out) {
+    Lock lock(user_lock());
+    for (HWND top : top_level()) {
+        auto w = get_window(top);
+        if (!w || w->queue.get() != &q) continue;
+        if (HWND h = first_to_paint(top, filter)) {
+            *out = MSG{h, WM_PAINT, 0, 0, 0, {}};
+            return true;
+        }
+    }
+    return false;
+}
+
+LRESULT default_erase_background(HWND hwnd, HDC dc) {
+    auto w = get_window(hwnd);
+    if (!w || !dc) return 0;
+    HBRUSH brush = reinterpret_cast<HBRUSH>(GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND));
+    if (!brush) return 0;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(dc, &r, brush);
+    return 1;
+}
+
+}  // namespace user
+
+using namespace user;
+
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+    if (!IsWindow(hWnd)) return FALSE;
+    invalidate_client(hWnd, lpRect, bErase != FALSE, true);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
+    if (!IsWindow(hWnd)) return FALSE;
+    validate_tree(hWnd, lpRect, false);
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
+    auto w = get_window(hWnd);
+    if (!w) return FALSE;
+    RECT bounds;
+    {
+        Lock lock(user_lock());
+        bounds = region_bounds(w->update);
+    }
+    if (bErase && w->erase_pending) send_erase(hWnd);
+    if (lpRect) *lpRect = bounds;
+    return !IsRectEmpty(&bounds);
+}
+
+// The erase happens here: WM_ERASEBKGND with the paint DC when the region asked for it; a
+// procedure that answers 0 leaves fErase set for the painter.
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
+    auto w = get_window(hWnd);
+    if (!w || !lpPaint) return nullptr;
+    *lpPaint = PAINTSTRUCT{};
+    RECT bounds;
+    bool erase;
+    {
+        Lock lock(user_lock());
+        bounds = region_bounds(w->update);
+        erase = w->erase_pending;
+        w->update.clear();
+        w->erase_pending = false;
+        w->internal_paint = false;
+    }
+    HDC dc = GetDC(hWnd);
+    if (dc) narrow_dc(dc, bounds);
+    if (erase && dc) erase = !SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    lpPaint->hdc = dc;
+    lpPaint->fErase = erase;
+    lpPaint->rcPaint = bounds;
+    return dc;
+}
+
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
+    if (!lpPaint || !lpPaint->hdc) return FALSE;
+    ReleaseDC(hWnd, lpPaint->hdc);
+    return TRUE;
+}
+
+// Sends WM_PAINT at once to the window and then its descendants whose regions are not empty.
+BOOL UpdateWindow(HWND hWnd) {
+    if (!IsWindow(hWnd)) return FALSE;
+    paint_now(hWnd, true, false);
+    return TRUE;
+}
+
+namespace {
+
+void redraw_invalidate(HWND hwnd, const RECT* rect, UINT flags) {
+    auto w = get_window(hwnd);
+    bool children = !(flags & RDW_NOCHILDREN);
+    invalidate_client(hwnd, rect, flags & RDW_ERASE, false);
+    if (!children || !w) return;
+    Lock lock(user_lock());
+    RECT r = client_bounds(*w);
+    if (rect && !IntersectRect(&r, rect, &r)) return;
+    invalidate_children(*w, r, flags & RDW_ERASE, flags & RDW_ALLCHILDREN);
+}
+
+RECT rect_of_region(HRGN region, bool* have) {
+    RECT r{0, 0, 0, 0};
+    *have = region && GetRgnBox(region, &r) != 0;
+    return r;
+}
+
+}  // namespace
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
+    auto w = get_window(hWnd);
+    if (!w) return FALSE;
+    bool have_region;
+    RECT region_box = rect_of_region(hrgnUpdate, &have_region);
+    const RECT* rect = lprcUpdate ? lprcUpdate : have_region ? &region_box : nullptr;
+    if (flags & RDW_INVALIDATE) redraw_invalidate(hWnd, rect, flags);
+    if (flags & RDW_INTERNALPAINT) {
+        Lock lock(user_lock());
+        w->internal_paint = true;
+        wake(*w->queue);
+    }
+    if (flags & RDW_VALIDATE) validate_tree(hWnd, rect, flags & RDW_ALLCHILDREN);
+    if (flags & RDW_NOINTERNALPAINT) w->internal_paint = false;
+    if (flags & RDW_NOERASE) w->erase_pending = false;
+    bool children = !(flags & RDW_NOCHILDREN);
+    if (flags & RDW_UPDATENOW)
+        paint_now(hWnd, children, false);
+    else if (flags & RDW_ERASENOW)
+        paint_now(hWnd, children, true);
+    return TRUE;
+}
+
+namespace {
+
+struct SysBrushes {
+    HBRUSH brushes[31] = {};
+};
+
+}  // namespace
+
+// One solid brush per colour, made on first use and made again if the program deleted it.
+HBRUSH GetSysColorBrush(int nIndex) {
+    static SysBrushes cache;
+    if (nIndex < 0 || nIndex >= 31) return nullptr;
+    Lock lock(user_lock());
+    HBRUSH& b = cache.brushes[nIndex];
+    if (!b || GetObjectType(b) != OBJ_BRUSH) b = CreateSolidBrush(GetSysColor(nIndex));
+    return b;
+}

@@ -1,0 +1,98 @@
+// The display backend's input arrives in one inbox (the backend's event sink only appends and
+// wakes the threads that own top-level windows). The first such thread that looks at its queue
+// routes everything in the inbox to the queue of the thread whose window it concerns: the
+// capture window, else the top-level window under the pointer; keys go to the focus window.
+#include <algorithm>
+
+#include "platform/gdi32/surface.h"
+#include "platform/kernel32/kernel32.h"
+#include "platform/user32/internal.h"
+
+namespace user {
+namespace {
+
+struct Inbox {
+    std::mutex mu;
+    std::deque<RawInput> events;
+    std::vector<HANDLE> wakers;
+};
+
+Inbox& inbox() {
+    static Inbox box;
+    return box;
+}
+
+void sink(void*, const rt::display::Event& e) {
+    std::vector<HANDLE> wakers;
+    {
+        std::lock_guard lock(inbox().mu);
+        inbox().events.push_back({e, nullptr, GetTickCount()});
+        wakers = inbox().wakers;
+    }
+    for (HANDLE h : wakers) SetEvent(h);
+}
+
+HWND top_for_backend_window(rt::display::WindowId id) {
+    for (HWND top : top_level())
+        if (auto w = get_window(top); w && w->display_id == id) return top;
+    return nullptr;
+}
+
+HWND top_under(POINT pt) {
+    for (HWND top : top_level()) {
+        auto w = get_window(top);
+        if (w && (w->style & WS_VISIBLE) && PtInRect(&w->rect, pt)) return top;
+    }
+    return nullptr;
+}
+
+HWND route_target(const rt::display::Event& e) {
+    using rt::display::EventType;
+    Lock lock(user_lock());
+    if (e.type == EventType::kKey || e.type == EventType::kChar) {
+        HWND focus = GetFocus();
+        return root_of(focus ? focus : GetActiveWindow());
+    }
+    HWND cap = capture_window();
+    if (cap) return root_of(cap);
+    if (e.window)
+        if (HWND top = top_for_backend_window(e.window)) return top;
+    return top_under({e.x, e.y});
+}
+
+}  // namespace
+
+void install_display_sink() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const rt::display::Backend& b = rt::display::backend();
+        int32_t w = 0, h = 0;
+        b.screen_size(&w, &h);
+        rt::gdi::set_screen_size(w, h);
+        rt::gdi::set_sys_color_source(GetSysColor);
+        b.set_event_sink(sink, nullptr);
+    });
+    HANDLE mine = current_queue()->wake;
+    std::lock_guard lock(inbox().mu);
+    if (std::find(inbox().wakers.begin(), inbox().wakers.end(), mine) == inbox().wakers.end())
+        inbox().wakers.push_back(mine);
+}
+
+// Moves the inbox's events to the queues of the threads they concern.
+void route_inbox() {
+    std::deque<RawInput> events;
+    {
+        std::lock_guard lock(inbox().mu);
+        events.swap(inbox().events);
+    }
+    for (RawInput& in : events) {
+        in.top = route_target(in.event);
+        auto w = get_window(in.top);
+        if (!w) continue;
+        Lock lock(user_lock());
+        w->queue->raw.push_back(in);
+        if (!owned_by_current_thread(*w)) wake(*w->queue);
+    }
+}
+
+}  // namespace user

@@ -1,0 +1,159 @@
+// SendMessageA within a thread (a direct call) and across threads (queued for the owner thread,
+// which runs it inside its retrieval calls while the sender waits and keeps handling what is
+// sent to it), and the dispatch of retrieved messages.
+#include "platform/kernel32/kernel32.h"
+#include "platform/user32/internal.h"
+
+namespace user {
+namespace {
+
+thread_local SentMessage* t_current_sent = nullptr;
+
+void finish(SentMessage& s, LRESULT result) {
+    Lock lock(user_lock());
+    if (s.done) return;
+    s.result = result;
+    s.done = true;
+    if (s.sender) wake(*s.sender);
+}
+
+void run_sent(ThreadQueue& q, const std::shared_ptr<SentMessage>& s) {
+    SentMessage* outer = t_current_sent;
+    t_current_sent = s.get();
+    ++q.in_send;
+    LRESULT result = 0;
+    if (s->call)
+        result = s->call();
+    else if (IsWindow(s->hwnd))
+        result = call_proc(s->hwnd, s->msg, s->wp, s->lp);
+    --q.in_send;
+    t_current_sent = outer;
+    finish(*s, result);
+}
+
+std::shared_ptr<SentMessage> pop_sent(ThreadQueue& q) {
+    Lock lock(user_lock());
+    if (q.sent.empty()) return nullptr;
+    auto s = q.sent.front();
+    q.sent.pop_front();
+    return s;
+}
+
+bool is_done(const SentMessage& s) {
+    Lock lock(user_lock());
+    return s.done;
+}
+
+// Hands s to the owner's queue and waits for the answer, handling messages sent to this thread
+// meanwhile (so two threads sending to each other do not deadlock).
+LRESULT send_and_wait(ThreadQueue& target, const std::shared_ptr<SentMessage>& s) {
+    auto self = current_queue();
+    s->sender = self;
+    {
+        Lock lock(user_lock());
+        target.sent.push_back(s);
+        wake(target);
+    }
+    for (;;) {
+        dispatch_sent_messages(*self);
+        if (is_done(*s)) return s->result;
+        WaitForSingleObject(self->wake, INFINITE);
+    }
+}
+
+}  // namespace
+
+void dispatch_sent_messages(ThreadQueue& q) {
+    while (auto s = pop_sent(q)) run_sent(q, s);
+}
+
+// Runs fn on the thread that owns hwnd: directly when that is this thread, otherwise like a
+// sent message. Used for the calls that change another thread's window (position, visibility).
+LRESULT run_on_owner(HWND hwnd, std::function<LRESULT()> fn) {
+    auto w = get_window(hwnd);
+    if (!w) return 0;
+    if (owned_by_current_thread(*w)) return fn();
+    auto s = std::make_shared<SentMessage>();
+    s->call = std::move(fn);
+    return send_and_wait(*w->queue, s);
+}
+
+}  // namespace user
+
+using namespace user;
+
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    auto w = get_window(hWnd);
+    if (!w) return 0;
+    if (owned_by_current_thread(*w)) return call_proc(hWnd, Msg, wParam, lParam);
+    auto s = std::make_shared<SentMessage>();
+    s->hwnd = hWnd;
+    s->msg = Msg;
+    s->wp = wParam;
+    s->lp = lParam;
+    return send_and_wait(*w->queue, s);
+}
+
+BOOL InSendMessage() {
+    return t_current_sent != nullptr;
+}
+
+BOOL ReplyMessage(LRESULT lResult) {
+    if (!t_current_sent) return FALSE;
+    finish(*t_current_sent, lResult);
+    return TRUE;
+}
+
+namespace {
+
+char char_of_key(WPARAM vk) {
+    bool shift = key_down(VK_SHIFT);
+    if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift ? vk : vk - 'A' + 'a');
+    if (vk >= '0' && vk <= '9' && !shift) return static_cast<char>(vk);
+    switch (vk) {
+        case VK_SPACE:
+            return ' ';
+        case VK_RETURN:
+            return '\r';
+        case VK_BACK:
+            return '\b';
+        case VK_ESCAPE:
+            return 0x1B;
+        case VK_TAB:
+            return '\t';
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+// A key press that produces a character puts WM_CHAR at the head of the queue, so it is the
+// next message retrieved.
+BOOL TranslateMessage(const MSG* lpMsg) {
+    if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_KEYUP)) return FALSE;
+    char c = lpMsg->message == WM_KEYDOWN ? char_of_key(lpMsg->wParam) : 0;
+    if (!c || key_down(VK_CONTROL) || key_down(VK_MENU)) return TRUE;
+    auto q = current_queue();
+    Lock lock(user_lock());
+    MSG ch = *lpMsg;
+    ch.message = WM_CHAR;
+    ch.wParam = static_cast<unsigned char>(c);
+    q->posted.push_front(ch);
+    return TRUE;
+}
+
+// WM_TIMER with a TIMERPROC in lParam calls that procedure instead of the window's, but only
+// for a timer that exists with that procedure: lParam is never trusted as a code address.
+LRESULT DispatchMessageA(const MSG* lpMsg) {
+    if (!lpMsg) return 0;
+    if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
+        auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
+        if (is_timer_proc(*current_queue(), lpMsg->hwnd, lpMsg->wParam, proc))
+            proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
+        return 0;
+    }
+    auto w = get_window(lpMsg->hwnd);
+    if (!w || !owned_by_current_thread(*w)) return 0;
+    return call_proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}

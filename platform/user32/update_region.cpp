@@ -1,0 +1,51 @@
+#include "platform/user32/update_region.h"
+
+#include "platform/user32/user32.h"
+
+namespace user {
+namespace {
+
+constexpr size_t kMaxRects = 64;  // beyond this the region becomes its bounding box
+
+bool contains(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+}  // namespace
+
+void region_add(std::vector<RECT>& region, const RECT& r) {
+    if (IsRectEmpty(&r)) return;
+    for (const RECT& have : region)
+        if (contains(have, r)) return;
+    std::erase_if(region, [&](const RECT& have) { return contains(r, have); });
+    region.push_back(r);
+    if (region.size() > kMaxRects) region = {region_bounds(region)};
+}
+
+// r split into up to four pieces around the hole.
+void region_subtract(std::vector<RECT>& region, const RECT& hole) {
+    std::vector<RECT> out;
+    for (const RECT& r : region) {
+        RECT cut;
+        if (!IntersectRect(&cut, &r, &hole)) {
+            out.push_back(r);
+            continue;
+        }
+        RECT pieces[4] = {{r.left, r.top, r.right, cut.top},
+                          {r.left, cut.bottom, r.right, r.bottom},
+                          {r.left, cut.top, cut.left, cut.bottom},
+                          {cut.right, cut.top, r.right, cut.bottom}};
+        for (const RECT& p : pieces)
+            if (!IsRectEmpty(&p)) out.push_back(p);
+    }
+    region.swap(out);
+}
+
+RECT region_bounds(const std::vector<RECT>& region) {
+    RECT b{0, 0, 0, 0};
+    for (const RECT& r : region) UnionRect(&b, &b, &r);
+    return b;
+}
+
+}  // namespace user
