@@ -114,8 +114,9 @@ void TimerThread::run() {
             continue;
         }
         auto next = earliest();
-        if (next->second.due > Clock::now()) {
-            changed_.wait_until(lock, next->second.due);
+        Clock::time_point due = next->second.due;  // a copy: the timer may go while we wait
+        if (due > Clock::now()) {
+            changed_.wait_until(lock, due);
             continue;  // timers may have changed meanwhile
         }
         fire(lock, next->first);
