@@ -80,7 +80,8 @@ void draw_line(const Target& t, const LineJob& j) {
     int64_t a = step > 0 ? lo - major0 : major0 - hi + 1,
             b = step > 0 ? hi - major0 : major0 - lo + 1;
     for (int64_t i = std::max<int64_t>(0, a); i < std::min(n, b); ++i) {
-        int64_t m = minor0 + floor_div(2 * static_cast<__int128>(i) * minor + n, 2 * n);
+        // Halves round toward the start, so a 2:1 line steps in even pairs.
+        int64_t m = minor0 + floor_div(2 * static_cast<__int128>(i) * minor + n - 1, 2 * n);
         int64_t M = major0 + i * step;
         bool on = !j.dash || dash_on(*j.dash, i);
         if (!on && !j.gaps) continue;
