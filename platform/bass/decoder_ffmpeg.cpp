@@ -109,8 +109,18 @@ class FfmpegDecoder final : public Decoder {
         return s == AV_NOPTS_VALUE ? 0 : s;
     }
 
+    // A live stream opened without probing has no sample rate yet, which av_find_best_stream
+    // would hold against it: take the first audio stream.
+    int first_audio_stream() const {
+        if (seekable_) return av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        for (unsigned i = 0; i < format_->nb_streams; ++i)
+            if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                return static_cast<int>(i);
+        return -1;
+    }
+
     bool open_codec() {
-        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        stream_ = first_audio_stream();
         if (stream_ < 0) return false;
         AVStream* st = format_->streams[stream_];
         const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);

@@ -145,11 +145,14 @@ size_t Transfer::on_header(const char* data, size_t n) {
 }
 
 size_t Transfer::on_body(const char* data, size_t n) {
+    bool headers_in_body;
     {
         std::lock_guard lock(mu_);
         if (abort_) return 0;
         if (status_ != 0 && (status_ < 200 || status_ >= 300)) return 0;
+        headers_in_body = status_ == 0 && !ftp_;
     }
+    if (headers_in_body) return on_icy_head(data, n);
     mark_response(true);
     if (!sink_(data, n)) {
         paused_ = true;
@@ -158,8 +161,35 @@ size_t Transfer::on_body(const char* data, size_t n) {
     return n;
 }
 
+// Shoutcast answers "ICY 200 OK"; curl sees no HTTP status line and hands the response
+// over as a body, so its head is read here. Anything else without a status line is refused.
+size_t Transfer::on_icy_head(const char* data, size_t n) {
+    icy_head_.append(data, n);
+    size_t compare = std::min<size_t>(icy_head_.size(), 4);
+    if (icy_head_.compare(0, compare, std::string("ICY ").substr(0, compare)) != 0) return 0;
+    size_t end = icy_head_.find("\r\n\r\n");
+    size_t skip = 4;
+    if (end == std::string::npos) {
+        end = icy_head_.find("\n\n");
+        skip = 2;
+    }
+    if (end == std::string::npos) return icy_head_.size() > kMaxHeaderBytes ? 0 : n;
+    std::stringstream lines(icy_head_.substr(0, end));
+    for (std::string line; std::getline(lines, line);) on_header(line.data(), line.size());
+    on_header("\r\n", 2);
+    std::string rest = icy_head_.substr(end + skip);
+    icy_head_.clear();
+    {
+        std::lock_guard lock(mu_);
+        if (status_ < 200 || status_ >= 300) return 0;
+    }
+    // The first bytes of a body always fit the sink, which is empty at this point.
+    return rest.empty() || sink_(rest.data(), rest.size()) ? n : 0;
+}
+
 void Transfer::run() {
     CURL* easy = curl_->easy;
+    ftp_ = scheme_allowed(request_.url, "ftp");
     if (!curl_->multi || !easy || !scheme_allowed(request_.url, request_.protocols)) {
         finish(false);
         return;
@@ -174,6 +204,7 @@ void Transfer::run() {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, request_.connect_timeout_s);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP09_ALLOWED, 1L);  // for "ICY 200 OK", see on_icy_head
     curl_easy_setopt(easy, CURLOPT_FTP_USE_EPSV, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "RadioTolk/1.0");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, curl_->headers);

@@ -54,6 +54,7 @@ class Transfer {
     void run();
     size_t on_header(const char* line, size_t n);
     size_t on_body(const char* data, size_t n);
+    size_t on_icy_head(const char* data, size_t n);
     void mark_response(bool ok);
     void finish(bool ok);
     static size_t header_cb(char* data, size_t size, size_t n, void* self);
@@ -73,7 +74,9 @@ class Transfer {
     bool response_ok_ = false;
     bool abort_ = false;
     bool resume_ = false;
-    bool paused_ = false;  // transfer thread only
+    bool paused_ = false;   // transfer thread only
+    bool ftp_ = false;      // set before the thread starts
+    std::string icy_head_;  // transfer thread only
     std::thread thread_;
 };
 
