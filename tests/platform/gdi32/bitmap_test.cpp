@@ -13,8 +13,8 @@ struct StrideRow {
 };
 
 TEST(DibSection, StrideFollowsTheDwordRule) {
-    const StrideRow rows[] = {{1, 24, 4}, {3, 24, 12}, {5, 24, 16}, {226, 24, 680}, {1, 32, 4},
-                              {3, 32, 12}, {7, 8, 8},   {9, 1, 4},    {33, 1, 8},     {3, 16, 8}};
+    const StrideRow rows[] = {{1, 24, 4},  {3, 24, 12}, {5, 24, 16}, {226, 24, 680}, {1, 32, 4},
+                              {3, 32, 12}, {7, 8, 8},   {9, 1, 4},   {33, 1, 8},     {3, 16, 8}};
     for (const auto& r : rows) {
         BITMAPINFO bi = dib_info(r.width, 2, r.bpp, false);
         void* bits = nullptr;
@@ -87,7 +87,8 @@ TEST(DibConversion, SetDIBitsExpandsPaletteRowsBottomUp) {
     info.colors[0] = {0x10, 0x20, 0x30, 0};
     info.colors[1] = {0xAA, 0xBB, 0xCC, 0};
     const uint8_t rows[8] = {0, 1, 0, 0, /* bottom row */ 1, 1, 0, 0 /* top row */};
-    int lines = SetDIBits(nullptr, c.bmp, 0, 2, rows, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    int lines =
+        SetDIBits(nullptr, c.bmp, 0, 2, rows, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
     EXPECT_EQ(lines, 2);
     EXPECT_EQ(c.px(0, 1), 0x302010u);  // bottom row, first pixel: colour 0
     EXPECT_EQ(c.px(1, 1), 0xCCBBAAu);

@@ -35,7 +35,8 @@ TEST(BitBlt, CopiesAndClipsBothSurfaces) {
     // Wholly outside, zero and negative sizes: nothing written, not an error.
     EXPECT_TRUE(BitBlt(dst.dc, 100000, 5, 2, 2, src.dc, 0, 0, SRCCOPY));
     EXPECT_TRUE(BitBlt(dst.dc, 0, 0, -2, 2, src.dc, 0, 0, SRCCOPY));
-    EXPECT_TRUE(BitBlt(dst.dc, -2147483647, -2147483647, 2147483647, 2147483647, src.dc, 0, 0, SRCCOPY));
+    EXPECT_TRUE(
+        BitBlt(dst.dc, -2147483647, -2147483647, 2147483647, 2147483647, src.dc, 0, 0, SRCCOPY));
     EXPECT_EQ(dst.count(0xFFEEEEEEu), 12);
 }
 
@@ -58,9 +59,10 @@ TEST(BitBlt, RasterOperations) {
     struct Row {
         DWORD rop;
         uint32_t expect;
-    } rows[] = {{SRCCOPY, 0xF0F0F0}, {SRCAND, 0x000F00 & 0xF0F0F0}, {SRCPAINT, 0xF0FFF0},
-                {SRCINVERT, 0xF0F0F0 ^ 0x000F00}, {NOTSRCCOPY, 0x0F0F0F}, {BLACKNESS, 0},
-                {WHITENESS, 0xFFFFFF}, {DSTINVERT, 0xFFF0FF}};
+    } rows[] = {{SRCCOPY, 0xF0F0F0},    {SRCAND, 0x000F00 & 0xF0F0F0},
+                {SRCPAINT, 0xF0FFF0},   {SRCINVERT, 0xF0F0F0 ^ 0x000F00},
+                {NOTSRCCOPY, 0x0F0F0F}, {BLACKNESS, 0},
+                {WHITENESS, 0xFFFFFF},  {DSTINVERT, 0xFFF0FF}};
     Canvas src(1, 1, 24), dst(1, 1, 24);
     src.set(0, 0, 0xF0F0F0);
     for (const Row& r : rows) {
@@ -87,15 +89,24 @@ TEST(StretchBlt, ModesPixelExact) {
         {"orscans shrink", WHITEONBLACK, {A, B, C, D}, 2, {A | B, C | D}},
         {"nearest enlarge", COLORONCOLOR, {A, B}, 4, {A, A, B, B}},
         {"andscans enlarge replicates", BLACKONWHITE, {A, B}, 4, {A, A, B, B}},
-        {"halftone averages", HALFTONE, {0x0A0A0A, 0x1E1E1E, 0x6464C8, 0xC8C864}, 2, {0x141414, 0x969696}},
-        {"halftone interpolates", HALFTONE, {0x000000, 0xC8C8C8}, 4, {0x000000, 0x323232, 0x969696, 0xC8C8C8}},
+        {"halftone averages",
+         HALFTONE,
+         {0x0A0A0A, 0x1E1E1E, 0x6464C8, 0xC8C864},
+         2,
+         {0x141414, 0x969696}},
+        {"halftone interpolates",
+         HALFTONE,
+         {0x000000, 0xC8C8C8},
+         4,
+         {0x000000, 0x323232, 0x969696, 0xC8C8C8}},
         {"halftone shrinks thirds", HALFTONE, {0x000000, 0x000000, 0x969696}, 1, {0x323232}},
     };
     for (const StretchRow& r : rows) {
         Canvas src(static_cast<int>(r.src.size()), 1, 24), dst(r.dst_width, 1, 24);
         fill_row(src, 0, r.src);
         SetStretchBltMode(dst.dc, r.mode);
-        ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, r.dst_width, 1, src.dc, 0, 0, src.w, 1, SRCCOPY)) << r.name;
+        ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, r.dst_width, 1, src.dc, 0, 0, src.w, 1, SRCCOPY))
+            << r.name;
         EXPECT_EQ(row_of(dst, 0), r.expect) << r.name;
     }
 }
@@ -136,7 +147,8 @@ TEST(StretchBlt, HugeDestinationIsClippedWithoutWalkingIt) {
     fill_row(src, 0, {1, 2});
     fill_row(src, 1, {3, 4});
     SetStretchBltMode(dst.dc, COLORONCOLOR);
-    ASSERT_TRUE(StretchBlt(dst.dc, -1000000000, -1000000000, 2000000000, 2000000000, src.dc, 0, 0, 2, 2, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(dst.dc, -1000000000, -1000000000, 2000000000, 2000000000, src.dc, 0, 0,
+                           2, 2, SRCCOPY));
     EXPECT_EQ(dst.count(4), 16);  // the centre of the huge image is source pixel (1, 1)
     SetStretchBltMode(dst.dc, HALFTONE);
     ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 4, 4, src.dc, -5000000, 0, 2147483647, 2, SRCCOPY));
@@ -185,11 +197,12 @@ TEST(AlphaBlend, RefusesWhatWindowsRefuses) {
     BLENDFUNCTION bad_op{1, 0, 255, 0};
     EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, -1, 1, src.dc, 0, 0, 1, 1, ok));
     EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 1, -1, ok));
-    EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 2, 2, src.dc, 3, 3, 2, 2, ok));   // source outside
+    EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 2, 2, src.dc, 3, 3, 2, 2, ok));  // source outside
     EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 2, 2, src.dc, -1, 0, 2, 2, ok));
     EXPECT_FALSE(AlphaBlend(src.dc, 1, 1, 2, 2, src.dc, 0, 0, 2, 2, ok));  // overlap on one surface
     EXPECT_TRUE(AlphaBlend(src.dc, 2, 2, 2, 2, src.dc, 0, 0, 2, 2, ok));   // no overlap
-    EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 1, 1, src24.dc, 0, 0, 1, 1, ok));  // per-pixel needs 32 bits
+    EXPECT_FALSE(
+        AlphaBlend(dst.dc, 0, 0, 1, 1, src24.dc, 0, 0, 1, 1, ok));  // per-pixel needs 32 bits
     EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 1, 1, bad_op));
     EXPECT_TRUE(AlphaBlend(dst.dc, -100, 1000000, 4, 4, src.dc, 0, 0, 4, 4, ok));  // clipped away
 }

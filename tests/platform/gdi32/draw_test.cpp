@@ -39,7 +39,8 @@ TEST(FillRect, PaintsTheInsideExcludingRightAndBottomEdges) {
         Canvas c(5, 5, 32);
         c.fill(kWhite);
         EXPECT_EQ(FillRect(c.dc, &f.r, red_brush()), 1);
-        EXPECT_EQ(c.count(kRed), f.painted) << f.r.left << "," << f.r.top << "," << f.r.right << "," << f.r.bottom;
+        EXPECT_EQ(c.count(kRed), f.painted)
+            << f.r.left << "," << f.r.top << "," << f.r.right << "," << f.r.bottom;
     }
 }
 
@@ -49,7 +50,8 @@ TEST(FillRect, NullBrushPaintsNothingAndSystemColoursPaint) {
     RECT all{0, 0, 2, 2};
     EXPECT_EQ(FillRect(c.dc, &all, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))), 1);
     EXPECT_EQ(c.count(0x123456), 4);
-    rt::gdi::set_sys_color_source([](int index) -> COLORREF { return index == 15 ? RGB(1, 2, 3) : 0; });
+    rt::gdi::set_sys_color_source(
+        [](int index) -> COLORREF { return index == 15 ? RGB(1, 2, 3) : 0; });
     EXPECT_EQ(FillRect(c.dc, &all, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(15 + 1))), 1);
     EXPECT_EQ(c.px(1, 1), 0x010203u);
     rt::gdi::set_sys_color_source(nullptr);
@@ -76,7 +78,10 @@ TEST(LineTo, DrawsUpToButNotIncludingTheEndAndClips) {
         {"diagonal", {0, 0}, {5, 5}, 5},
         {"point", {2, 2}, {2, 2}, 0},
         {"huge horizontal", {INT_MIN, 3}, {INT_MAX, 3}, 5},
-        {"huge diagonal through the corner", {-1000000000, -1000000000}, {1000000000, 1000000000}, 5},
+        {"huge diagonal through the corner",
+         {-1000000000, -1000000000},
+         {1000000000, 1000000000},
+         5},
         {"outside", {-100, -1}, {100, -1}, 0},
         {"steep from far away", {2, INT_MIN}, {2, INT_MAX}, 5},
     };
@@ -141,7 +146,8 @@ TEST(ClipRegion, LimitsDrawingUntilRemoved) {
 }
 
 TEST(ClipRegion, CombinesRectangles) {
-    HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(2, 0, 6, 4), out = CreateRectRgn(0, 0, 0, 0);
+    HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(2, 0, 6, 4),
+         out = CreateRectRgn(0, 0, 0, 0);
     RECT r{};
     EXPECT_EQ(CombineRgn(out, a, b, RGN_AND), SIMPLEREGION);
     GetRgnBox(out, &r);

@@ -82,12 +82,13 @@ TEST(Selection, SelectedObjectsCannotBeDeletedUntilDeselected) {
     HBITMAP bmp = CreateBitmap(2, 2, 1, 32, nullptr);
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     HPEN pen = CreatePen(PS_SOLID, 1, 0);
-    HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HFONT font =
+        CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
     HGDIOBJ old_bitmap = SelectObject(dc, bmp);
     HGDIOBJ olds[] = {SelectObject(dc, brush), SelectObject(dc, pen), SelectObject(dc, font)};
     EXPECT_EQ(GetObjectType(old_bitmap), static_cast<DWORD>(OBJ_BITMAP));
-    for (HGDIOBJ h : {static_cast<HGDIOBJ>(bmp), static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(pen),
-                      static_cast<HGDIOBJ>(font)})
+    for (HGDIOBJ h : {static_cast<HGDIOBJ>(bmp), static_cast<HGDIOBJ>(brush),
+                      static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(font)})
         EXPECT_FALSE(DeleteObject(h));
     // Selecting the previous objects back returns the ones we made.
     EXPECT_EQ(SelectObject(dc, old_bitmap), bmp);
