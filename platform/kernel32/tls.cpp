@@ -35,7 +35,7 @@ DWORD TlsAlloc() {
         ++g_generation[i];
         return i;
     }
-    SetLastError(ERROR_NO_MORE_FILES);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return TLS_OUT_OF_INDEXES;
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/kernel32/kernel32.h"
 
@@ -48,6 +52,34 @@ TEST(Text, LstrlenCountsBytesAndTakesNull) {
     EXPECT_EQ(lstrlenA(nullptr), 0);
     EXPECT_EQ(lstrlenA(""), 0);
     EXPECT_EQ(lstrlenA("Привет"), 6);
+}
+
+TEST(Process, ExitProcessEndsWithTheCodeAndFlushesOutput) {
+    std::string path = testing::TempDir() + "rt-exitprocess-" + std::to_string(getpid());
+    EXPECT_EXIT(
+        {
+            FILE* f = std::fopen(path.c_str(), "w");
+            std::fputs("bye", f);  // still in the stdio buffer
+            ExitProcess(3);
+        },
+        testing::ExitedWithCode(3), "");
+    char buf[8] = {};
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 3u);
+    std::fclose(f);
+    std::remove(path.c_str());
+    EXPECT_STREQ(buf, "bye");
+}
+
+TEST(Process, IdsAreStableAndDistinctPerThread) {
+    DWORD mine = GetCurrentThreadId();
+    EXPECT_NE(mine, 0u);
+    EXPECT_EQ(GetCurrentThreadId(), mine);
+    DWORD other = 0;
+    std::thread([&] { other = GetCurrentThreadId(); }).join();
+    EXPECT_NE(other, mine);
+    EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
 }
 
 }  // namespace
