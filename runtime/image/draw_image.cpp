@@ -1,0 +1,227 @@
+// Drawing images: the source is brought to a 24- or 32-bit DIB section of the requested size
+// (GDI copies and scales), then the rasteriser composes it into the output.
+#include <algorithm>
+#include <vector>
+
+#include "runtime/image/compose.h"
+#include "runtime/image/draw_state.h"
+#include "runtime/image/image.h"
+#include "runtime/image/image_internal.h"
+
+namespace {
+
+// A source ready for composing, and the bitmaps made on the way (deleted afterwards).
+struct Source {
+    HBITMAP dib = nullptr;
+    std::vector<HBITMAP> made;
+    bool icon = false;
+    ~Source() {
+        for (HBITMAP b : made) DeleteObject(b);
+    }
+    HBITMAP keep(HBITMAP b) {
+        if (b) made.push_back(b);
+        return b;
+    }
+};
+
+int32_t bits_of(HBITMAP bitmap) {
+    BITMAP bm{};
+    return GetObjectA(bitmap, sizeof bm, &bm) ? bm.bmBitsPixel : 0;
+}
+
+void make_opaque_if_no_alpha(uint8_t* bits, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (bits[i * 4 + 3]) return;
+    for (size_t i = 0; i < count; ++i) bits[i * 4 + 3] = 255;
+}
+
+// A copy of a bitmap's pixels in a new bottom-up DIB section of 24 or 32 bits.
+HBITMAP dib_copy(HBITMAP bitmap, int32_t depth, bool opaque_without_alpha) {
+    BITMAP bm{};
+    if (!GetObjectA(bitmap, sizeof bm, &bm)) return nullptr;
+    uint8_t* bits = nullptr;
+    HBITMAP copy = dib_create(bm.bmWidth, bm.bmHeight, depth, &bits);
+    if (!copy) return nullptr;
+    BITMAPINFO info = dib_info(bm.bmWidth, bm.bmHeight, depth);
+    HDC dc = CreateCompatibleDC(nullptr);
+    int got = GetDIBits(dc, bitmap, 0, static_cast<UINT>(bm.bmHeight), bits, &info, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    if (got <= 0) {
+        DeleteObject(copy);
+        return nullptr;
+    }
+    if (depth == 32 && opaque_without_alpha)
+        make_opaque_if_no_alpha(bits, static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+    return copy;
+}
+
+// Alpha 255 where the icon's AND mask is black, 0 where it is white.
+void apply_mask(HBITMAP mask, int32_t width, int32_t height, uint8_t* bits) {
+    BITMAP bm{};
+    if (!GetObjectA(mask, sizeof bm, &bm)) return;
+    std::vector<uint8_t> m(static_cast<size_t>(bm.bmWidth) * bm.bmHeight * 4);
+    BITMAPINFO info = dib_info(bm.bmWidth, bm.bmHeight, 32);  // bottom-up, as the icon DIB
+    HDC dc = CreateCompatibleDC(nullptr);
+    int got =
+        GetDIBits(dc, mask, 0, static_cast<UINT>(bm.bmHeight), m.data(), &info, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    if (got <= 0) return;
+    int32_t skip = bm.bmHeight - height;  // a monochrome icon's mask holds the AND half on top
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t x = 0; x < width && x < bm.bmWidth; ++x) {
+            const uint8_t* mp = &m[(static_cast<size_t>(row + skip) * bm.bmWidth + x) * 4];
+            bits[(static_cast<size_t>(row) * width + x) * 4 + 3] = mp[0] ? 0 : 255;
+        }
+}
+
+HBITMAP icon_to_dib(HICON icon) {
+    ICONINFO ii{};
+    if (!GetIconInfo(icon, &ii)) return nullptr;
+    BITMAP bm{};
+    GetObjectA(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof bm, &bm);
+    int32_t width = bm.bmWidth, height = ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+    HBITMAP result = nullptr;
+    if (ii.hbmColor && img_has_alpha(ii.hbmColor)) {
+        result = dib_copy(ii.hbmColor, 32, false);
+    } else if (uint8_t* bits = nullptr; (result = dib_create(width, height, 32, &bits))) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, result);
+        DrawIconEx(dc, 0, 0, icon, width, height, 0, nullptr, DI_IMAGE);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        apply_mask(ii.hbmMask, width, height, bits);
+    }
+    DeleteObject(ii.hbmColor);
+    DeleteObject(ii.hbmMask);
+    return result;
+}
+
+// The image as a DIB section (itself when it is one).
+HBITMAP as_dib(HANDLE image, Source* src) {
+    if (GetObjectType(image) != OBJ_BITMAP) {
+        src->icon = true;
+        return src->keep(icon_to_dib(static_cast<HICON>(image)));
+    }
+    auto* bitmap = static_cast<HBITMAP>(image);
+    DIBSECTION ds;
+    if (dib_query(bitmap, &ds)) return bitmap;
+    return src->keep(dib_copy(bitmap, bits_of(bitmap) == 32 ? 32 : 24, true));
+}
+
+HBITMAP scaled_copy(HBITMAP dib, int32_t width, int32_t height) {
+    BITMAP bm{};
+    if (!GetObjectA(dib, sizeof bm, &bm)) return nullptr;
+    int32_t depth = bm.bmBitsPixel <= 24 ? 24 : 32;
+    HBITMAP copy = dib_create(width, height, depth, nullptr);
+    if (!copy) return nullptr;
+    HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+    HGDIOBJ old_from = SelectObject(from, dib), old_to = SelectObject(to, copy);
+    if (bm.bmWidth == width && bm.bmHeight == height) {
+        BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY);
+    } else {
+        if (bm.bmBitsPixel < 32) {
+            SetStretchBltMode(to, HALFTONE);
+            SetBrushOrgEx(to, 0, 0, nullptr);
+        }
+        StretchBlt(to, 0, 0, width, height, from, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+    }
+    SelectObject(from, old_from);
+    SelectObject(to, old_to);
+    DeleteDC(from);
+    DeleteDC(to);
+    return copy;
+}
+
+// The source at exactly width x height, 24 or 32 bits.
+bool prepare(HANDLE image, int32_t width, int32_t height, Source* src, PixelView* view) {
+    HBITMAP dib = as_dib(image, src);
+    DIBSECTION ds;
+    if (!dib || !dib_query(dib, &ds)) return false;
+    bool usable = (ds.dsBm.bmBitsPixel == 24 || ds.dsBm.bmBitsPixel == 32) &&
+                  ds.dsBm.bmWidth == width && ds.dsBm.bmHeight == height;
+    if (!usable && !dib_query(src->keep(scaled_copy(dib, width, height)), &ds)) return false;
+    *view = PixelView{static_cast<const uint8_t*>(ds.dsBm.bmBits),
+                      ds.dsBm.bmWidth,
+                      ds.dsBm.bmHeight,
+                      ds.dsBm.bmWidthBytes,
+                      ds.dsBm.bmBitsPixel / 8,
+                      ds.dsBmih.biHeight < 0};
+    return true;
+}
+
+void compose(DrawState* s, HANDLE image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t k,
+             bool constant_alpha) {
+    if (!image || w <= 0 || h <= 0 || !image_size_ok(w, h)) return;
+    Source src;
+    PixelView view;
+    if (!prepare(image, w, h, &src, &view)) return;
+    ImageBlend blend{std::clamp(k, 0, 255), constant_alpha || src.icon};
+    canvas_compose_image(&s->canvas, view, CopyRect{0, 0, x, y, w, h}, blend);
+}
+
+void image_scaled(DrawState* s, HANDLE image, int32_t x, int32_t y, int32_t w, int32_t h) {
+    compose(s, image, x, y, w, h, 255, false);
+}
+
+void image_alpha(DrawState* s, HANDLE image, int32_t x, int32_t y, int32_t w, int32_t h,
+                 int32_t alpha) {
+    if (GetObjectType(image) == OBJ_BITMAP) compose(s, image, x, y, w, h, alpha, true);
+}
+
+void image_natural(DrawState* s, HANDLE image, int32_t x, int32_t y) {
+    BITMAP bm{};
+    if (GetObjectType(image) == OBJ_BITMAP) {
+        GetObjectA(image, sizeof bm, &bm);
+    } else if (ICONINFO ii{}; GetIconInfo(static_cast<HICON>(image), &ii)) {
+        GetObjectA(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof bm, &bm);
+        if (!ii.hbmColor) bm.bmHeight /= 2;
+        DeleteObject(ii.hbmColor);
+        DeleteObject(ii.hbmMask);
+    }
+    image_scaled(s, image, x, y, bm.bmWidth, bm.bmHeight);
+}
+
+intptr_t grab(DrawState* s, ObjNumber number, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (number != -1 && img_handle(number) == s->own_bitmap) return 0;  // the output itself
+    const Canvas& c = s->canvas;
+    int32_t left = std::max(x, 0), top = std::max(y, 0);
+    int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + w, c.width);
+    int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + h, c.height);
+    if (w <= 0 || h <= 0 || right <= left || bottom <= top) return 0;
+    auto cw = static_cast<int32_t>(right - left), ch = static_cast<int32_t>(bottom - top);
+    intptr_t result = img_create_depth(number, cw, ch, c.bytes_per_pixel * 8);
+    DIBSECTION ds;
+    if (!result || !dib_query(img_handle(number == -1 ? result : number), &ds)) return result;
+    auto* bits = static_cast<uint8_t*>(ds.dsBm.bmBits);
+    for (int32_t row = 0; row < ch; ++row)
+        std::copy_n(pixel_at(&c, left, top + row), static_cast<size_t>(cw) * c.bytes_per_pixel,
+                    bits + static_cast<intptr_t>(ch - 1 - row) * ds.dsBm.bmWidthBytes);
+    return result;
+}
+
+}  // namespace
+
+void draw_image_ops(DrawOps* ops) {
+    ops->image_natural = image_natural;
+    ops->image_scaled = image_scaled;
+    ops->image_alpha = image_alpha;
+    ops->grab = grab;
+}
+
+void draw_image(HANDLE image, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (DrawState* s = draw_current()) s->ops.image_scaled(s, image, x, y, width, height);
+}
+
+void draw_image_natural(HANDLE image, int32_t x, int32_t y) {
+    if (DrawState* s = draw_current()) s->ops.image_natural(s, image, x, y);
+}
+
+void draw_image_alpha(HANDLE image, int32_t x, int32_t y, int32_t width, int32_t height,
+                      int32_t alpha) {
+    if (DrawState* s = draw_current()) s->ops.image_alpha(s, image, x, y, width, height, alpha);
+}
+
+intptr_t draw_grab_image(ObjNumber number, int32_t x, int32_t y, int32_t width, int32_t height) {
+    DrawState* s = draw_current();
+    return s ? s->ops.grab(s, number, x, y, width, height) : 0;
+}

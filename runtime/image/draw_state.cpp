@@ -1,0 +1,157 @@
+// Preparing an image for drawing, starting and stopping: the life of the drawing state.
+#include <cstring>
+
+#include "platform/kernel32/kernel32.h"
+#include "runtime/image/draw_state.h"
+#include "runtime/image/image_internal.h"
+
+namespace {
+
+DWORD state_slot = TLS_OUT_OF_INDEXES;
+DrawState* current_state = nullptr;
+
+void make_current(DrawState* s) {
+    current_state = s;
+    if (state_slot != TLS_OUT_OF_INDEXES) TlsSetValue(state_slot, s);
+}
+
+// A 24-bit DIB-section copy of an image below 24 bits per pixel, drawn into instead of it.
+HBITMAP make_working_copy(HBITMAP bitmap, const BITMAP& bm) {
+    HBITMAP copy = dib_create(bm.bmWidth, bm.bmHeight, 24, nullptr);
+    if (!copy) return nullptr;
+    HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+    HGDIOBJ old_from = SelectObject(from, bitmap), old_to = SelectObject(to, copy);
+    bool ok = old_from && old_to && BitBlt(to, 0, 0, bm.bmWidth, bm.bmHeight, from, 0, 0, SRCCOPY);
+    SelectObject(from, old_from);
+    SelectObject(to, old_to);
+    DeleteDC(from);
+    DeleteDC(to);
+    if (!ok) {
+        DeleteObject(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// The canvas over a DIB section; top-down rows are read through a negative stride.
+void canvas_over(Canvas* c, const DIBSECTION& ds) {
+    auto* bits = static_cast<uint8_t*>(ds.dsBm.bmBits);
+    int32_t stride = ds.dsBm.bmWidthBytes;
+    int32_t height = ds.dsBm.bmHeight;
+    if (ds.dsBmih.biHeight < 0) {
+        bits += static_cast<intptr_t>(height - 1) * stride;
+        stride = -stride;
+    }
+    canvas_init(c, bits, ds.dsBm.bmWidth, height, stride, ds.dsBm.bmBitsPixel / 8);
+}
+
+void finish(DrawState* s, bool write_back) {
+    if (s->image_dc) {
+        SelectObject(s->image_dc, s->image_dc_first_bitmap);
+        DeleteDC(s->image_dc);
+    }
+    if (s->working_copy) {
+        if (write_back) {
+            HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+            HGDIOBJ old_from = SelectObject(from, s->working_copy);
+            HGDIOBJ old_to = SelectObject(to, s->own_bitmap);
+            BitBlt(to, 0, 0, s->canvas.width, s->canvas.height, from, 0, 0, SRCCOPY);
+            SelectObject(from, old_from);
+            SelectObject(to, old_to);
+            DeleteDC(from);
+            DeleteDC(to);
+        }
+        DeleteObject(s->working_copy);
+    }
+    GdiSetBatchLimit(s->saved_batch_limit);
+}
+
+HDC start(DrawState* s) {
+    if (!s->canvas.bits) return nullptr;
+    s->text_dc = CreateCompatibleDC(s->image_dc);
+    if (!s->text_dc) return nullptr;
+    s->started = true;
+    state_select_font(s, nullptr);
+    return s->image_dc;
+}
+
+void stop(DrawState* s) {
+    state_release_text(s);
+    delete[] s->canvas.stops;
+    s->canvas.stops = nullptr;
+    s->ops.finish(s, true);
+}
+
+void free_state(DrawState* s) {
+    if (current_state == s) make_current(nullptr);
+    HeapFree(program_heap, 0, s);
+}
+
+DrawState* new_state(HBITMAP own, HBITMAP copy, const DIBSECTION& ds, HDC image_dc) {
+    auto* s = static_cast<DrawState*>(HeapAlloc(program_heap, HEAP_ZERO_MEMORY, sizeof(DrawState)));
+    if (!s) return nullptr;
+    draw_ops_defaults(&s->ops);
+    s->ops.start = start;
+    s->ops.stop = stop;
+    s->ops.finish = finish;
+    canvas_over(&s->canvas, ds);
+    s->pixel_format = ds.dsBm.bmBitsPixel == 32 ? kPixelFormat32 : kPixelFormat24;
+    s->own_bitmap = own;
+    s->working_copy = copy;
+    s->image_dc = image_dc;
+    s->image_dc_first_bitmap = SelectObject(image_dc, copy ? copy : own);
+    s->saved_batch_limit = GdiSetBatchLimit(1);
+    return s;
+}
+
+}  // namespace
+
+DrawState* draw_current() {
+    return current_state && current_state->started ? current_state : nullptr;
+}
+
+void draw_init() {
+    if (state_slot == TLS_OUT_OF_INDEXES) state_slot = TlsAlloc();
+}
+
+DrawState* img_output(ObjNumber number) {
+    if (current_state) draw_stop();  // one state at a time: an unfinished one is ended
+    ImageRecord* rec = image_record(number);
+    BITMAP bm{};
+    if (!program_heap || !rec || GetObjectType(rec->handle) != OBJ_BITMAP ||
+        !GetObjectA(rec->handle, sizeof bm, &bm))
+        return nullptr;
+    auto* own = static_cast<HBITMAP>(rec->handle);
+    HBITMAP copy = bm.bmBitsPixel < 24 ? make_working_copy(own, bm) : nullptr;
+    DIBSECTION ds;
+    HDC image_dc = nullptr;
+    DrawState* s = nullptr;
+    bool drawable = (bm.bmBitsPixel >= 24 || copy) && dib_query(copy ? copy : own, &ds) &&
+                    (ds.dsBm.bmBitsPixel == 24 || ds.dsBm.bmBitsPixel == 32);
+    if (drawable) image_dc = CreateCompatibleDC(nullptr);
+    if (image_dc) s = new_state(own, copy, ds, image_dc);
+    if (!s) {
+        if (image_dc) DeleteDC(image_dc);
+        if (copy) DeleteObject(copy);
+        return nullptr;
+    }
+    make_current(s);
+    return s;
+}
+
+HDC draw_start(DrawState* state) {
+    if (!state || state != current_state || state->started) return nullptr;
+    HDC dc = state->ops.start(state);
+    if (dc) return dc;
+    state_release_text(state);
+    state->ops.finish(state, false);
+    free_state(state);
+    return nullptr;
+}
+
+void draw_stop() {
+    DrawState* s = current_state;
+    if (!s) return;
+    s->ops.stop(s);
+    free_state(s);
+}

@@ -1,0 +1,217 @@
+// Text: GDI renders it white on black into the state's text buffer, and the rasteriser
+// composites the coverage into the output by the drawing mode.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "runtime/image/compose.h"
+#include "runtime/image/draw_state.h"
+#include "runtime/image/image_internal.h"
+
+namespace {
+
+constexpr int32_t kMinTextBufferHeight = 50;
+constexpr int32_t kTextBufferMargin = 20;
+
+int32_t length_of(const char* text) {
+    return text ? static_cast<int32_t>(std::strlen(text)) : 0;
+}
+
+SIZE extent(HDC dc, const char* text, int32_t length) {
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, text, length, &size);
+    return size;
+}
+
+// The rightmost lit column of a rendered "H" beyond the letter's width, plus 2.
+int32_t italic_overhang(HFONT font) {
+    LOGFONTA lf{};
+    if (!GetObjectA(font, sizeof lf, &lf) || !lf.lfItalic) return 0;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    SIZE h = extent(dc, "H", 1);
+    uint8_t* bits = nullptr;
+    int32_t w2 = std::max(2 * h.cx, 1), h2 = std::max(2 * h.cy, 1);
+    HBITMAP buffer = dib_create_top_down(w2, h2, 24, &bits);
+    int32_t rightmost = -1;
+    if (buffer) {
+        HGDIOBJ old_bitmap = SelectObject(dc, buffer);
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, 0);
+        SetTextColor(dc, 0xFFFFFF);
+        TextOutA(dc, 0, 0, "H", 1);
+        int32_t stride = dib_stride(w2, 24);
+        for (int32_t y = 0; y < h2; ++y)
+            for (int32_t x = w2 - 1; x > rightmost; --x) {
+                const uint8_t* p = bits + y * stride + x * 3;
+                if (p[0] | p[1] | p[2]) rightmost = x;
+            }
+        SelectObject(dc, old_bitmap);
+        DeleteObject(buffer);
+    }
+    SelectObject(dc, old_font);
+    DeleteDC(dc);
+    return rightmost < 0 ? 0 : std::max(0, rightmost - h.cx + 2);
+}
+
+// A taller buffer when the font needs it; it is as wide as the output.
+void ensure_text_buffer(DrawState* s, int32_t needed) {
+    if (s->text_height >= needed) return;
+    uint8_t* bits = nullptr;
+    HBITMAP buffer = dib_create_top_down(s->canvas.width, needed, 24, &bits);
+    if (!buffer) return;
+    HGDIOBJ old = SelectObject(s->text_dc, buffer);
+    if (!s->text_dc_first_bitmap) s->text_dc_first_bitmap = old;
+    if (s->text_buffer) DeleteObject(s->text_buffer);
+    s->text_buffer = buffer;
+    s->text_bits = bits;
+    s->text_height = needed;
+}
+
+PixelView text_view(const DrawState* s) {
+    return PixelView{
+        s->text_bits, s->canvas.width, s->text_height, dib_stride(s->canvas.width, 24), 3, true};
+}
+
+// Renders text at (x, 0) of the buffer; the width with overhang and the height kept.
+SIZE render(DrawState* s, int32_t x, const char* text, int32_t length) {
+    SIZE size = extent(s->text_dc, text, length);
+    if (s->overhang) {
+        std::memset(s->text_bits, 0,
+                    static_cast<size_t>(dib_stride(s->canvas.width, 24)) * s->text_height);
+        size.cx += s->overhang;
+    }
+    size.cy = std::min<int32_t>(size.cy, s->text_height);
+    TextOutA(s->text_dc, x, 0, text, length);
+    return size;
+}
+
+void prepare_colours(DrawState* s) {
+    canvas_apply_back(&s->canvas, s->canvas.back_requested);
+}
+
+int32_t text(DrawState* s, int32_t x, int32_t y, const char* str) {
+    int32_t length = length_of(str);
+    if (length == 0 || !s->text_bits) return x;
+    prepare_colours(s);
+    int32_t left = std::min(x, 0);
+    SIZE size = render(s, left, str, length);
+    canvas_compose_text(&s->canvas, text_view(s),
+                        CopyRect{0, 0, std::max(x, 0), y, size.cx + left, size.cy});
+    return x + size.cx;
+}
+
+// Every output pixel of the turned text's bounding box is mapped back into the buffer.
+int32_t text_rotated(DrawState* s, int32_t x, int32_t y, const char* str, double degrees) {
+    int32_t length = length_of(str);
+    if (length == 0 || !s->text_bits) return x;
+    prepare_colours(s);
+    SIZE size = render(s, 0, str, length);
+    size.cx = std::min<int32_t>(size.cx, s->canvas.width);
+    double t = degrees * std::numbers::pi / 180.0, co = std::cos(t), si = std::sin(t);
+    double xs[] = {0, co * size.cx, si * size.cy, co * size.cx + si * size.cy};
+    double ys[] = {0, -si * size.cx, co * size.cy, -si * size.cx + co * size.cy};
+    auto lo = [](const double* v) {
+        return static_cast<int64_t>(std::floor(*std::min_element(v, v + 4)));
+    };
+    auto hi = [](const double* v) {
+        return static_cast<int64_t>(std::ceil(*std::max_element(v, v + 4)));
+    };
+    int64_t top = std::max<int64_t>(y + lo(ys), 0),
+            bottom = std::min<int64_t>(y + hi(ys), s->canvas.height - 1);
+    int64_t left = std::max<int64_t>(x + lo(xs), 0),
+            right = std::min<int64_t>(x + hi(xs), s->canvas.width - 1);
+    PixelView view = text_view(s);
+    for (int64_t dy = top; dy <= bottom; ++dy)
+        for (int64_t dx = left; dx <= right; ++dx) {
+            double u = (dx - x) * co - (dy - y) * si, v = (dx - x) * si + (dy - y) * co;
+            auto su = static_cast<int32_t>(std::floor(u)), sv = static_cast<int32_t>(std::floor(v));
+            if (su < 0 || sv < 0 || su >= size.cx || sv >= size.cy) continue;
+            canvas_compose_text(
+                &s->canvas, view,
+                CopyRect{su, sv, static_cast<int32_t>(dx), static_cast<int32_t>(dy), 1, 1});
+        }
+    return x + size.cx;
+}
+
+int32_t text_width(DrawState* s, const char* str) {
+    int32_t length = length_of(str);
+    return length ? extent(s->text_dc, str, length).cx + s->overhang : 0;
+}
+
+int32_t text_height(DrawState* s, const char* str) {
+    int32_t length = length_of(str);
+    return length ? extent(s->text_dc, str, length).cy : extent(s->text_dc, "Hg", 2).cy;
+}
+
+void font(DrawState* s, HFONT f) {
+    state_select_font(s, f);
+}
+
+}  // namespace
+
+void state_select_font(DrawState* s, HFONT f) {
+    if (!f || reinterpret_cast<intptr_t>(f) == -1)
+        f = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    HGDIOBJ old = SelectObject(s->text_dc, f);
+    if (!old) return;  // not a font: the selection stays
+    if (!s->text_dc_first_font) s->text_dc_first_font = old;
+    s->font = f;
+    s->overhang = italic_overhang(f);
+    ensure_text_buffer(
+        s, std::max(kMinTextBufferHeight, extent(s->text_dc, "Hg", 2).cy + kTextBufferMargin));
+    SetBkMode(s->text_dc, OPAQUE);
+    SetTextAlign(s->text_dc, 0);
+    SetBkColor(s->text_dc, 0);
+    SetTextColor(s->text_dc, 0xFFFFFF);
+}
+
+void state_release_text(DrawState* s) {
+    if (s->text_dc) {
+        if (s->text_dc_first_bitmap) SelectObject(s->text_dc, s->text_dc_first_bitmap);
+        if (s->text_dc_first_font) SelectObject(s->text_dc, s->text_dc_first_font);
+        DeleteDC(s->text_dc);
+    }
+    if (s->text_buffer) DeleteObject(s->text_buffer);
+    s->text_dc = nullptr;
+    s->text_buffer = nullptr;
+    s->text_bits = nullptr;
+    s->text_height = 0;
+}
+
+void draw_text_ops(DrawOps* ops) {
+    ops->font = font;
+    ops->text = text;
+    ops->text_rotated = text_rotated;
+    ops->text_width = text_width;
+    ops->text_height = text_height;
+}
+
+void draw_font(HFONT f) {
+    if (DrawState* s = draw_current()) s->ops.font(s, f);
+}
+
+int32_t draw_text(int32_t x, int32_t y, const char* str, uint32_t colour) {
+    DrawState* s = draw_current();
+    if (!s) return x;
+    s->ops.set_front_colour(s, colour);
+    return s->ops.text(s, x, y, str);
+}
+
+int32_t draw_text_rotated(int32_t x, int32_t y, const char* str, uint32_t colour, double degrees) {
+    DrawState* s = draw_current();
+    if (!s) return x;
+    s->ops.set_front_colour(s, colour);
+    return s->ops.text_rotated(s, x, y, str, degrees);
+}
+
+int32_t draw_text_width(const char* str) {
+    DrawState* s = draw_current();
+    return s ? s->ops.text_width(s, str) : 0;
+}
+
+int32_t draw_text_height(const char* str) {
+    DrawState* s = draw_current();
+    return s ? s->ops.text_height(s, str) : 0;
+}
