@@ -208,6 +208,9 @@ void Channel::reset_converter() {
     av_channel_layout_default(&out, kOutputChannels);
     swr_alloc_set_opts2(&converter_, &out, AV_SAMPLE_FMT_FLT, kOutputRate, &in, AV_SAMPLE_FMT_FLT,
                         rate_, 0, nullptr);
+    // Mono sounds whole on both sides (the default matrix would lower it by 3 dB).
+    static const double kMonoToStereo[2] = {1.0, 1.0};
+    if (converter_ && channels_ == 1) swr_set_matrix(converter_, kMonoToStereo, 1);
     if (converter_ && swr_init(converter_) < 0) swr_free(&converter_);
 }
 
