@@ -106,29 +106,70 @@ uint32_t fold(uint32_t acc, uint32_t p, int mode) {
     return mode == WHITEONBLACK ? (acc | p) : (acc & p);
 }
 
-// Weighted sum of the four channels of `count` taps over one source row.
-void accumulate(const uint32_t* row, int32_t lo, const Tap* taps, int32_t count, int64_t weight,
-                int64_t acc[4]) {
-    for (int32_t k = 0; k < count; ++k) {
-        uint32_t p = row[taps[k].index - lo];
-        int64_t w = weight * taps[k].weight;
-        for (int c = 0; c < 4; ++c) acc[c] += w * ((p >> (8 * c)) & 0xFF);
+// Two channels per 64-bit word (bits 0 and 32), so one multiply weighs two channels.
+struct Lanes {
+    uint64_t br = 0, ga = 0;
+    void add(uint32_t p, int32_t w) {
+        auto weight = static_cast<uint64_t>(w);
+        br += ((p & 0xFFu) | (uint64_t{p & 0xFF0000u} << 16)) * weight;
+        ga += (((p >> 8) & 0xFFu) | (uint64_t{(p >> 24) & 0xFFu} << 32)) * weight;
     }
-}
+    uint32_t pixel() const {
+        constexpr uint64_t kHalf = (uint64_t{kOne / 2} << 32) | (kOne / 2);
+        uint64_t b = (br + kHalf) >> 14, g = (ga + kHalf) >> 14;
+        auto clamp = [](uint64_t v) {
+            return static_cast<uint32_t>(std::min<uint64_t>(v & 0x3FFFF, 255));
+        };
+        return clamp(b) | clamp(g) << 8 | clamp(b >> 32) << 16 | clamp(g >> 32) << 24;
+    }
+};
 
-void halftone_row(const std::vector<std::vector<uint32_t>>& rows, int32_t row_lo, const Taps& tx,
-                  const Tap* ty, int32_t ny, uint32_t* out) {
-    for (size_t d = 0; d + 1 < tx.first.size(); ++d) {
-        int64_t acc[4] = {0, 0, 0, 0};
-        for (int32_t k = 0; k < ny; ++k)
-            accumulate(rows[ty[k].index - row_lo].data(), tx.lo, &tx.taps[tx.first[d]],
-                       tx.first[d + 1] - tx.first[d], ty[k].weight, acc);
-        uint32_t p = 0;
-        constexpr int64_t kTotal = int64_t{kOne} * kOne;
-        for (int c = 0; c < 4; ++c)
-            p |= static_cast<uint32_t>(std::min<int64_t>(255, (acc[c] + kTotal / 2) / kTotal))
-                 << (8 * c);
-        out[d] = p;
+// HALFTONE in two passes: each touched source row is filtered horizontally, then the
+// destination rows mix those.
+void halftone(const Target& t, const PixelView& src, const Box& d, const Taps& tx, const Taps& ty,
+              Rop rop) {
+    auto nx = static_cast<size_t>(d.right - d.left);
+    auto nrows = static_cast<size_t>(ty.hi - ty.lo + 1);
+    thread_local std::vector<uint32_t> srow, mid, out;
+    thread_local std::vector<bool> uniform;
+    srow.resize(static_cast<size_t>(tx.hi - tx.lo + 1));
+    mid.resize(nrows * nx);
+    out.resize(nx);
+    uniform.assign(nrows, false);
+    for (size_t r = 0; r < nrows; ++r) {
+        read_pixels(src, tx.lo, ty.lo + static_cast<int32_t>(r), static_cast<int32_t>(srow.size()),
+                    srow.data());
+        uint32_t* m = &mid[r * nx];
+        // A row of one colour stays that colour: the weights sum to one.
+        uniform[r] =
+            std::all_of(srow.begin(), srow.end(), [&](uint32_t p) { return p == srow[0]; });
+        if (uniform[r]) {
+            std::fill(m, m + nx, srow[0]);
+            continue;
+        }
+        for (size_t i = 0; i < nx; ++i) {
+            Lanes acc;
+            for (int32_t k = tx.first[i]; k < tx.first[i + 1]; ++k)
+                acc.add(srow[static_cast<size_t>(tx.taps[k].index - tx.lo)], tx.taps[k].weight);
+            m[i] = acc.pixel();
+        }
+    }
+    for (int64_t y = d.top; y < d.bottom; ++y) {
+        auto row = static_cast<size_t>(y - d.top);
+        const Tap* taps = &ty.taps[ty.first[row]];
+        int32_t count = ty.first[row + 1] - ty.first[row];
+        bool flat = std::all_of(taps, taps + count, [&](const Tap& tap) {
+            return uniform[static_cast<size_t>(tap.index - ty.lo)];
+        });
+        for (size_t i = 0; i < (flat ? 1 : nx); ++i) {
+            Lanes acc;
+            for (int32_t k = 0; k < count; ++k)
+                acc.add(mid[static_cast<size_t>(taps[k].index - ty.lo) * nx + i], taps[k].weight);
+            out[i] = acc.pixel();
+        }
+        if (flat) std::fill(out.begin(), out.end(), out[0]);
+        rop_row(t.view, static_cast<int32_t>(d.left), static_cast<int32_t>(y),
+                static_cast<int32_t>(nx), out.data(), rop, 0);
     }
 }
 
@@ -152,6 +193,7 @@ void stretch(const Target& t, const PixelView& src, const Job& job) {
     if (d.empty()) return;
     Taps tx = build_taps(job.x, d.left - job.x.dst_start, d.right - job.x.dst_start, job.mode);
     Taps ty = build_taps(job.y, d.top - job.y.dst_start, d.bottom - job.y.dst_start, job.mode);
+    if (job.mode == HALFTONE) return halftone(t, src, d, tx, ty, job.rop);
     std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(ty.hi - ty.lo + 1));
     for (int32_t r = ty.lo; r <= ty.hi; ++r) {
         rows[r - ty.lo].resize(static_cast<size_t>(tx.hi - tx.lo + 1));
@@ -160,12 +202,8 @@ void stretch(const Target& t, const PixelView& src, const Job& job) {
     std::vector<uint32_t> out(static_cast<size_t>(d.right - d.left));
     for (int64_t r = d.top; r < d.bottom; ++r) {
         size_t i = static_cast<size_t>(r - d.top);
-        const Tap* taps = &ty.taps[ty.first[i]];
-        int32_t n = ty.first[i + 1] - ty.first[i];
-        if (job.mode == HALFTONE)
-            halftone_row(rows, ty.lo, tx, taps, n, out.data());
-        else
-            nearest_row(rows, ty.lo, tx, taps, n, job.mode, out.data());
+        nearest_row(rows, ty.lo, tx, &ty.taps[ty.first[i]], ty.first[i + 1] - ty.first[i], job.mode,
+                    out.data());
         rop_row(t.view, static_cast<int32_t>(d.left), static_cast<int32_t>(r),
                 static_cast<int32_t>(out.size()), out.data(), job.rop, 0);
     }

@@ -54,7 +54,8 @@ void draw_glyph(const Target& t, const Glyph& g, int64_t x, int64_t y, uint32_t 
     Box b = intersect({x, y, x + g.width, y + g.height}, box_of(t.clip));
     if (b.empty()) return;
     auto n = static_cast<int32_t>(b.right - b.left);
-    std::vector<uint32_t> row(static_cast<size_t>(n));
+    thread_local std::vector<uint32_t> row;
+    row.resize(static_cast<size_t>(n));
     for (int64_t py = b.top; py < b.bottom; ++py) {
         const uint8_t* cov = &g.coverage[static_cast<size_t>((py - y) * g.width + (b.left - x))];
         read_pixels(t.view, static_cast<int32_t>(b.left), static_cast<int32_t>(py), n, row.data());
