@@ -184,13 +184,20 @@ void inject_mouse_move(int32_t x, int32_t y) {
     deliver({.type = EventType::kMouseMove, .window = 0, .x = x, .y = y});
 }
 
+// A pointer that is already there does not move again (no extra move event).
+void move_if_needed(int32_t x, int32_t y) {
+    int32_t cx, cy;
+    h_cursor_pos(&cx, &cy);
+    if (cx != x || cy != y) inject_mouse_move(x, y);
+}
+
 void inject_button(int32_t x, int32_t y, MouseButton button, bool down) {
-    inject_mouse_move(x, y);
+    move_if_needed(x, y);
     deliver({.type = EventType::kMouseButton, .x = x, .y = y, .button = button, .down = down});
 }
 
 void inject_wheel(int32_t x, int32_t y, int32_t notches) {
-    inject_mouse_move(x, y);
+    move_if_needed(x, y);
     deliver({.type = EventType::kMouseWheel, .x = x, .y = y, .wheel = notches});
 }
 

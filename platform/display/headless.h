@@ -10,7 +10,8 @@
 namespace rt::display::headless {
 
 // Injected input reaches the event sink on the calling thread, like real input would reach it
-// from the backend's thread. Every injection moves the pointer to (x, y) first.
+// from the backend's thread. Buttons and the wheel first move the pointer to (x, y) (one move
+// event, unless it is there already).
 void inject_mouse_move(int32_t x, int32_t y);
 void inject_button(int32_t x, int32_t y, MouseButton button, bool down);
 void inject_wheel(int32_t x, int32_t y, int32_t notches);

@@ -182,7 +182,8 @@ WPARAM mouse_key_state() {
 }
 
 bool cook_raw_input(ThreadQueue& q) {
-    route_inbox();
+    while (q.raw.empty() && route_one()) {
+    }
     RawInput in;
     if (!pop_raw(q, &in)) return false;
     if (!IsWindow(in.top)) return true;

@@ -157,7 +157,7 @@ LRESULT default_erase_background(HWND hwnd, HDC dc);
 
 // ---- input (input.cpp) ----
 void install_display_sink();
-void route_inbox();
+bool route_one();
 // Turns the oldest raw input event into a message; false when none is waiting.
 bool cook_raw_input(ThreadQueue& q);
 bool key_down(int vk);

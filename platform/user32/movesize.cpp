@@ -15,8 +15,9 @@ bool is_pointer_message(UINT msg) {
 
 void run_move_loop(HWND hwnd) {
     if (!key_down(VK_LBUTTON)) return;  // the button is already up: nothing to drag
-    POINT start;
-    GetCursorPos(&start);
+    // The drag starts where the pointer was when the press was retrieved.
+    DWORD pos = GetMessagePos();
+    POINT start{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
     RECT origin;
     GetWindowRect(hwnd, &origin);
     if (HWND parent = GetAncestor(hwnd, GA_PARENT))

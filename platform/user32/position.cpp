@@ -111,6 +111,7 @@ BOOL set_window_pos(HWND hwnd, HWND after, PosChange change) {
     if (a.sized || (pos.flags & SWP_FRAMECHANGED)) recalc_client(hwnd, w, pos);
     update_backend(w, a);
     repaint_after(hwnd, w, a, pos.flags);
+    if (is_top_level(*w) && a.now_visible && !(pos.flags & SWP_NOACTIVATE)) SetActiveWindow(hwnd);
     {
         Lock lock(user_lock());
         if (w->client.left - a.old_client.left == 0 && w->client.top - a.old_client.top == 0)
@@ -188,7 +189,7 @@ BOOL show_window(HWND hwnd, int cmd) {
         if (!activates(cmd) || !top) flags |= SWP_NOACTIVATE;
         set_window_pos(hwnd, HWND_TOP, {0, 0, 0, 0, flags});
     }
-    if (top && activates(cmd) && IsWindow(hwnd)) SetActiveWindow(hwnd);
+    if (top && was_visible && activates(cmd) && IsWindow(hwnd)) SetActiveWindow(hwnd);
     return was_visible;
 }
 

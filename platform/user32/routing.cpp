@@ -1,6 +1,6 @@
 // The display backend's input arrives in one inbox (the backend's event sink only appends and
 // wakes the threads that own top-level windows). The first such thread that looks at its queue
-// routes everything in the inbox to the queue of the thread whose window it concerns: the
+// routes the inbox's events to the queue of the thread whose window they concern: the
 // capture window, else the top-level window under the pointer; keys go to the focus window.
 #include <algorithm>
 
@@ -78,21 +78,24 @@ void install_display_sink() {
         inbox().wakers.push_back(mine);
 }
 
-// Moves the inbox's events to the queues of the threads they concern.
-void route_inbox() {
-    std::deque<RawInput> events;
+// Routes the oldest event of the inbox to the queue of the thread it concerns; false when the
+// inbox is empty. Events are routed one at a time, as they are needed, so a capture taken while
+// handling one event already decides where the next one goes.
+bool route_one() {
+    RawInput in;
     {
         std::lock_guard lock(inbox().mu);
-        events.swap(inbox().events);
+        if (inbox().events.empty()) return false;
+        in = inbox().events.front();
+        inbox().events.pop_front();
     }
-    for (RawInput& in : events) {
-        in.top = route_target(in.event);
-        auto w = get_window(in.top);
-        if (!w) continue;
-        Lock lock(user_lock());
-        w->queue->raw.push_back(in);
-        if (!owned_by_current_thread(*w)) wake(*w->queue);
-    }
+    in.top = route_target(in.event);
+    auto w = get_window(in.top);
+    if (!w) return true;
+    Lock lock(user_lock());
+    w->queue->raw.push_back(in);
+    if (!owned_by_current_thread(*w)) wake(*w->queue);
+    return true;
 }
 
 }  // namespace user

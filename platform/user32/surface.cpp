@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/gdi32/surface.h"
+#include "platform/user32/display_window.h"
 #include "platform/user32/internal.h"
 #include "platform/user32/update_region.h"
 
@@ -173,4 +174,11 @@ int ReleaseDC(HWND, HDC hDC) {
     mark_dirty(open.root, open.clip);
     DeleteDC(hDC);
     return 1;
+}
+
+rt::display::WindowId rt_display_window_of(HWND hwnd) {
+    auto w = get_window(hwnd);
+    if (!w) return 0;
+    Lock lock(user_lock());
+    return w->display_id;
 }
