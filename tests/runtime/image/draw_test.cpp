@@ -1,0 +1,192 @@
+// Drawing into images through the drawing state: boxes, text with both background modes,
+// scaled images, and the state's life.
+#include <functional>
+
+#include "tests/runtime/image/image_fixture.h"
+
+namespace {
+
+class DrawTest : public ImageTest {
+  protected:
+    // Draws into image `number` between img_output/draw_start and draw_stop.
+    void draw_on(ObjNumber number, const std::function<void()>& body) {
+        DrawState* s = img_output(number);
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(draw_start(s), nullptr);
+        body();
+        draw_stop();
+    }
+    std::vector<uint8_t> at(ObjNumber number, int32_t x, int32_t y) {
+        return dib_pixel(img_handle(number), x, y);
+    }
+    HFONT sans() {
+        font_load_plain(1, "DejaVu Sans", 10);
+        return font_handle(1);
+    }
+};
+
+TEST_F(DrawTest, BoxFillsTheImageWithTheColourBytes) {
+    ASSERT_NE(img_create(0, 226, 14), 0);
+    draw_on(0, [] { draw_box(0, 0, 226, 14, 12934409); });
+    for (int32_t y = 0; y < 14; ++y)
+        for (int32_t x = 0; x < 226; ++x) ASSERT_EQ(at(0, x, y), bytes_of({0xC5, 0x5D, 0x09}));
+}
+
+TEST_F(DrawTest, BlendWithPlainColourLeavesTheImage) {
+    ASSERT_NE(img_create(0, 4, 4), 0);
+    draw_on(0, [] {
+        draw_box(0, 0, 4, 4, 0x00102030);
+        draw_mode(0x10);
+        draw_box(0, 0, 4, 4, 0x00FFFFFF);
+        draw_line_xy(0, 0, 3, 3, 0x00FFFFFF);
+    });
+    EXPECT_EQ(at(0, 1, 1), bytes_of({0x10, 0x20, 0x30}));
+}
+
+TEST_F(DrawTest, TextBackgroundModes) {
+    ASSERT_NE(img_create(0, 60, 20), 0);
+    auto count = [&](std::vector<uint8_t> colour) {
+        int n = 0;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 60; ++x) n += at(0, x, y) == colour;
+        return n;
+    };
+    const auto blue = bytes_of({255, 0, 0}), red = bytes_of({0, 0, 255}),
+               white = bytes_of({255, 255, 255});
+    int32_t end = 0, width = 0;
+    draw_on(0, [&] {
+        draw_box(0, 0, 60, 20, 0xFF0000);
+        draw_back_color(0x0000FF);
+        draw_font(sans());
+        width = draw_text_width("Hg");
+        end = draw_text(3, 2, "Hg", 0xFFFFFF);
+    });
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(end, 3 + width);
+    EXPECT_GT(count(red), 0) << "mode 0 paints the uncovered part of the text box";
+    EXPECT_GT(count(white), 0);
+    EXPECT_EQ(at(0, 2, 2), blue) << "left of the text box";
+    EXPECT_EQ(at(0, 3 + width, 2), blue) << "right of the text box";
+
+    draw_on(0, [&] {
+        draw_box(0, 0, 60, 20, 0xFF0000);
+        draw_back_color(0x0000FF);
+        draw_mode(1);
+        draw_font(sans());
+        draw_text(3, 2, "Hg", 0xFFFFFF);
+    });
+    EXPECT_EQ(count(red), 0) << "mode 1 leaves uncovered pixels";
+    EXPECT_GT(count(white), 0);
+    // every pixel is a mix of blue and white only
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 60; ++x) {
+            auto p = at(0, x, y);
+            ASSERT_EQ(p[0], 255);
+            ASSERT_EQ(p[1], p[2]);
+        }
+}
+
+TEST_F(DrawTest, TextAtNegativeXIsShiftedLeft) {
+    ASSERT_NE(img_create(0, 40, 20), 0);
+    ASSERT_NE(img_create(2, 40, 20), 0);
+    draw_on(0, [&] {
+        draw_font(sans());
+        draw_text(0, 0, "Wm", 0xFFFFFF);
+    });
+    draw_on(2, [&] {
+        draw_font(sans());
+        EXPECT_EQ(draw_text(-5, 0, "Wm", 0xFFFFFF), -5 + draw_text_width("Wm"));
+    });
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x + 5 < 40; ++x)
+            ASSERT_EQ(at(2, x, y), at(0, x + 5, y)) << x << "," << y;
+}
+
+TEST_F(DrawTest, EmptyTextAndNoState) {
+    ASSERT_NE(img_create(0, 10, 10), 0);
+    draw_on(0, [] {
+        EXPECT_EQ(draw_text(7, 1, "", 0xFFFFFF), 7);
+        EXPECT_EQ(draw_text_width(""), 0);
+    });
+    // without a current state nothing happens
+    draw_box(0, 0, 10, 10, 0xFFFFFF);
+    EXPECT_EQ(draw_text(4, 0, "x", 0xFFFFFF), 4);
+    draw_stop();
+    EXPECT_EQ(at(0, 5, 5), bytes_of({0, 0, 0}));
+    EXPECT_EQ(img_output(77), nullptr) << "empty number";
+}
+
+// A 3x14 32-bit image: red rows on top, blue rows below, alpha 0 throughout.
+void make_gradient_column(ObjNumber number) {
+    PngSpec spec{3, 14, PNG_COLOR_TYPE_RGBA, 8, false, {}};
+    for (int y = 0; y < 14; ++y) {
+        std::vector<uint8_t> row;
+        for (int x = 0; x < 3; ++x)
+            row.insert(row.end(), {uint8_t(y < 7 ? 200 : 0), 0, uint8_t(y < 7 ? 0 : 200), 0});
+        spec.rows.push_back(row);
+    }
+    auto data = encode_png(spec);
+    ASSERT_NE(img_catch(number, data.data(), static_cast<intptr_t>(data.size())), 0);
+}
+
+TEST_F(DrawTest, ScaledImageCopiesColoursAndIgnoresAlphaOn24Bits) {
+    make_gradient_column(27);
+    ASSERT_NE(img_create(8, 111, 17), 0);
+    draw_on(8, [] { draw_image(img_handle(27), 0, 0, 111, 17); });
+    EXPECT_EQ(at(8, 0, 0), bytes_of({0, 0, 200})) << "top stays red";
+    EXPECT_EQ(at(8, 110, 16), bytes_of({200, 0, 0})) << "bottom stays blue";
+    EXPECT_EQ(at(8, 55, 2), bytes_of({0, 0, 200}));
+
+    ASSERT_NE(img_create(9, 1, 13), 0);
+    draw_on(9, [] {
+        draw_image(img_handle(27), 0, 0, 0, 17);
+        draw_image(img_handle(27), 0, 0, 111, -1);
+        draw_image(nullptr, 0, 0, 5, 5);
+    });
+    EXPECT_EQ(at(9, 0, 0), bytes_of({0, 0, 0})) << "no size draws nothing";
+    draw_on(9, [] { draw_image(img_handle(27), 0, 0, 111, 17); });
+    EXPECT_EQ(at(9, 0, 0), bytes_of({0, 0, 200}));
+    EXPECT_EQ(at(9, 0, 12), bytes_of({200, 0, 0}));
+}
+
+TEST_F(DrawTest, ImageBlendOn32BitOutputAndIcons) {
+    make_gradient_column(27);
+    ASSERT_NE(img_create_depth(3, 3, 14, 32), 0);
+    draw_on(3, [] {
+        draw_mode(0x10);
+        draw_image(img_handle(27), 0, 0, 3, 14);  // alpha 0: nothing changes
+    });
+    EXPECT_EQ(at(3, 1, 1), bytes_of({0, 0, 0, 255}));
+    draw_on(3, [] { draw_image_alpha(img_handle(27), 0, 0, 3, 14, 255); });
+    EXPECT_EQ(at(3, 1, 1), bytes_of({0, 0, 0, 255})) << "constant alpha uses the source alpha";
+    draw_on(3, [] { draw_image_natural(img_handle(27), 0, 0); });
+    EXPECT_EQ(at(3, 1, 1), bytes_of({0, 0, 200, 255}));
+}
+
+TEST_F(DrawTest, GrabCopiesARectangleIntoANewImage) {
+    ASSERT_NE(img_create(0, 10, 10), 0);
+    intptr_t grabbed = 0;
+    draw_on(0, [&] {
+        draw_box(2, 3, 1, 1, 0x112233);
+        grabbed = draw_grab_image(5, 2, 3, 4, 100);
+    });
+    ASSERT_NE(grabbed, 0);
+    EXPECT_EQ(img_width(5), 4);
+    EXPECT_EQ(img_height(5), 7);
+    EXPECT_EQ(at(5, 0, 0), bytes_of({0x11, 0x22, 0x33}));
+}
+
+TEST_F(DrawTest, OnlyOneStateAtATime) {
+    ASSERT_NE(img_create(0, 4, 4), 0);
+    ASSERT_NE(img_create(1, 4, 4), 0);
+    DrawState* first = img_output(0);
+    ASSERT_NE(draw_start(first), nullptr);
+    draw_box(0, 0, 4, 4, 0xFFFFFF);
+    DrawState* second = img_output(1);  // ends the first and keeps its drawing
+    ASSERT_NE(draw_start(second), nullptr);
+    draw_stop();
+    EXPECT_EQ(at(0, 0, 0), bytes_of({255, 255, 255}));
+    EXPECT_EQ(at(1, 0, 0), bytes_of({0, 0, 0}));
+}
+
+}  // namespace
