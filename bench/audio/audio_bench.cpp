@@ -20,7 +20,8 @@ const std::string& mp3_file() {
         auto p = std::filesystem::temp_directory_path() / "radiotolk-bench-60s.mp3";
         if (!std::filesystem::exists(p))
             std::system(("ffmpeg -loglevel error -y -f lavfi -i sine=frequency=1000:duration=60 "
-                         "-ac 2 -ar 44100 -c:a libmp3lame -b:a 128k '" + p.string() + "'")
+                         "-ac 2 -ar 44100 -c:a libmp3lame -b:a 128k '" +
+                         p.string() + "'")
                             .c_str());
         return p.string();
     }();
