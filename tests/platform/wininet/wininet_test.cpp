@@ -23,8 +23,10 @@ std::string pattern(size_t n) {
 }
 
 class Internet : public ::testing::Test {
-protected:
-    void SetUp() override { session_ = InternetOpenA("", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0); }
+  protected:
+    void SetUp() override {
+        session_ = InternetOpenA("", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    }
     void TearDown() override { InternetCloseHandle(session_); }
     HINTERNET open(const std::string& url) {
         return InternetOpenUrlA(session_, url.c_str(), "", 0, INTERNET_FLAG_PASSIVE, 0);
@@ -122,7 +124,8 @@ TEST_F(Internet, RefusedUrlsGiveNull) {
         else if (req.rfind("GET /to-file", 0) == 0)
             testnet::send_all(fd, "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n");
         else if (req.rfind("GET /loop", 0) == 0)
-            testnet::send_all(fd, "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
+            testnet::send_all(fd,
+                              "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
         else
             testnet::send_all(fd, "garbage without a status line\r\n\r\n");
     });
@@ -133,9 +136,8 @@ TEST_F(Internet, RefusedUrlsGiveNull) {
 }
 
 TEST_F(Internet, BadHandlesAreRefused) {
-    LoopbackServer server([](int fd, const std::string&) {
-        testnet::send_all(fd, "HTTP/1.0 200 OK\r\n\r\nabc");
-    });
+    LoopbackServer server(
+        [](int fd, const std::string&) { testnet::send_all(fd, "HTTP/1.0 200 OK\r\n\r\nabc"); });
     HINTERNET h = open(server.url());
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(InternetOpenUrlA(h, server.url().c_str(), "", 0, 0, 0), nullptr);  // not a session
@@ -145,7 +147,8 @@ TEST_F(Internet, BadHandlesAreRefused) {
     EXPECT_FALSE(InternetReadFile(session_, buf, sizeof buf, &got));  // a session has no data
     EXPECT_EQ(got, 0u);
     EXPECT_FALSE(InternetReadFile(h, buf, sizeof buf, nullptr));
-    EXPECT_FALSE(InternetReadFile(reinterpret_cast<HINTERNET>(uintptr_t{0xC0010005}), buf, 4, &got));
+    EXPECT_FALSE(
+        InternetReadFile(reinterpret_cast<HINTERNET>(uintptr_t{0xC0010005}), buf, 4, &got));
     EXPECT_FALSE(InternetCloseHandle(nullptr));
     EXPECT_TRUE(InternetCloseHandle(h));
     EXPECT_FALSE(InternetCloseHandle(h));
