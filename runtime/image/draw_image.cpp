@@ -108,22 +108,39 @@ HBITMAP as_dib(HANDLE image, Source* src) {
     return src->keep(dib_copy(bitmap, bits_of(bitmap) == 32 ? 32 : 24, true));
 }
 
-HBITMAP scaled_copy(HBITMAP dib, int32_t width, int32_t height) {
+// The part of a w x h scaled copy that falls on the output: only it is computed.
+struct Window {
+    int32_t x, y, w, h;  // within the w x h copy
+};
+
+// The visible part of a copy drawn at (x, y) with size w x h; false when none is visible.
+bool visible_window(const Canvas& c, int32_t x, int32_t y, int32_t w, int32_t h, Window* out) {
+    int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + w, c.width);
+    int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + h, c.height);
+    if (right <= left || bottom <= top) return false;
+    *out = Window{static_cast<int32_t>(left - x), static_cast<int32_t>(top - y),
+                  static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)};
+    return true;
+}
+
+// The window of the source scaled to width x height, as a DIB section of the window's size.
+HBITMAP scaled_copy(HBITMAP dib, int32_t width, int32_t height, const Window& win) {
     BITMAP bm{};
     if (!GetObjectA(dib, sizeof bm, &bm)) return nullptr;
     int32_t depth = bm.bmBitsPixel <= 24 ? 24 : 32;
-    HBITMAP copy = dib_create(width, height, depth, nullptr);
+    HBITMAP copy = dib_create(win.w, win.h, depth, nullptr);
     if (!copy) return nullptr;
     HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
     HGDIOBJ old_from = SelectObject(from, dib), old_to = SelectObject(to, copy);
     if (bm.bmWidth == width && bm.bmHeight == height) {
-        BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY);
+        BitBlt(to, 0, 0, win.w, win.h, from, win.x, win.y, SRCCOPY);
     } else {
         if (bm.bmBitsPixel < 32) {
             SetStretchBltMode(to, HALFTONE);
             SetBrushOrgEx(to, 0, 0, nullptr);
         }
-        StretchBlt(to, 0, 0, width, height, from, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+        StretchBlt(to, -win.x, -win.y, width, height, from, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
     }
     SelectObject(from, old_from);
     SelectObject(to, old_to);
@@ -132,20 +149,31 @@ HBITMAP scaled_copy(HBITMAP dib, int32_t width, int32_t height) {
     return copy;
 }
 
-// The source at exactly width x height, 24 or 32 bits.
-bool prepare(HANDLE image, int32_t width, int32_t height, Source* src, PixelView* view) {
+PixelView view_of(const DIBSECTION& ds) {
+    return PixelView{static_cast<const uint8_t*>(ds.dsBm.bmBits),
+                     ds.dsBm.bmWidth,
+                     ds.dsBm.bmHeight,
+                     ds.dsBm.bmWidthBytes,
+                     ds.dsBm.bmBitsPixel / 8,
+                     ds.dsBmih.biHeight < 0};
+}
+
+// The source at exactly width x height, 24 or 32 bits: the image itself when it is such a
+// DIB section, else a scaled copy of the window only (r then names that window).
+bool prepare(HANDLE image, const Canvas& c, Source* src, PixelView* view, CopyRect* r) {
     HBITMAP dib = as_dib(image, src);
     DIBSECTION ds;
     if (!dib || !dib_query(dib, &ds)) return false;
-    bool usable = (ds.dsBm.bmBitsPixel == 24 || ds.dsBm.bmBitsPixel == 32) &&
-                  ds.dsBm.bmWidth == width && ds.dsBm.bmHeight == height;
-    if (!usable && !dib_query(src->keep(scaled_copy(dib, width, height)), &ds)) return false;
-    *view = PixelView{static_cast<const uint8_t*>(ds.dsBm.bmBits),
-                      ds.dsBm.bmWidth,
-                      ds.dsBm.bmHeight,
-                      ds.dsBm.bmWidthBytes,
-                      ds.dsBm.bmBitsPixel / 8,
-                      ds.dsBmih.biHeight < 0};
+    if ((ds.dsBm.bmBitsPixel == 24 || ds.dsBm.bmBitsPixel == 32) && ds.dsBm.bmWidth == r->w &&
+        ds.dsBm.bmHeight == r->h) {
+        *view = view_of(ds);
+        return true;
+    }
+    Window win;
+    if (!visible_window(c, r->dst_x, r->dst_y, r->w, r->h, &win)) return false;
+    if (!dib_query(src->keep(scaled_copy(dib, r->w, r->h, win)), &ds)) return false;
+    *view = view_of(ds);
+    *r = CopyRect{0, 0, r->dst_x + win.x, r->dst_y + win.y, win.w, win.h};
     return true;
 }
 
@@ -154,9 +182,10 @@ void compose(DrawState* s, HANDLE image, int32_t x, int32_t y, int32_t w, int32_
     if (!image || w <= 0 || h <= 0 || !image_size_ok(w, h)) return;
     Source src;
     PixelView view;
-    if (!prepare(image, w, h, &src, &view)) return;
+    CopyRect r{0, 0, x, y, w, h};
+    if (!prepare(image, s->canvas, &src, &view, &r)) return;
     ImageBlend blend{std::clamp(k, 0, 255), constant_alpha || src.icon};
-    canvas_compose_image(&s->canvas, view, CopyRect{0, 0, x, y, w, h}, blend);
+    canvas_compose_image(&s->canvas, view, r, blend);
 }
 
 void image_scaled(DrawState* s, HANDLE image, int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -149,6 +149,17 @@ TEST_F(DrawTest, ScaledImageCopiesColoursAndIgnoresAlphaOn24Bits) {
     EXPECT_EQ(at(9, 0, 12), bytes_of({200, 0, 0}));
 }
 
+TEST_F(DrawTest, PartlyVisibleScaledImageMatchesTheWholeOne) {
+    make_gradient_column(27);
+    ASSERT_NE(img_create(0, 111, 17), 0);
+    ASSERT_NE(img_create(1, 20, 10), 0);
+    draw_on(0, [] { draw_image(img_handle(27), 0, 0, 111, 17); });
+    draw_on(1, [] { draw_image(img_handle(27), -30, -4, 111, 17); });
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            ASSERT_EQ(at(1, x, y), at(0, x + 30, y + 4)) << x << "," << y;
+}
+
 TEST_F(DrawTest, ImageBlendOn32BitOutputAndIcons) {
     make_gradient_column(27);
     ASSERT_NE(img_create_depth(3, 3, 14, 32), 0);
