@@ -5,6 +5,7 @@
 #include "runtime/string/mem.h"
 #include "runtime/string/str.h"
 #include "runtime/system/system.h"
+#include "runtime/window/window.h"
 
 void runtime_start() {
     core_init();  // the global block zeroed, `instance`, `program_heap`
@@ -15,7 +16,7 @@ void runtime_start() {
     // Here: draw_init.
     file_init();
     // Here: font_init.
-    // Here: wnd_init.
+    wnd_init();
     // Here: gad_init.
     mem_init();
     pref_init();
@@ -38,7 +39,7 @@ void runtime_end() {
     pref_end();
     mem_end();
     // Here: gad_end.
-    // Here: wnd_end.
+    wnd_end();
     // Here: font_end.
     file_end();
     // Here: img_end.
