@@ -149,3 +149,9 @@ bool remove_font_file(const std::string& path) {
 }
 
 }  // namespace rt::gdi
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps a few allocations of its own initialisation unreachable for the whole
+// process; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

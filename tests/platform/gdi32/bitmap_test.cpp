@@ -17,6 +17,7 @@ TEST(DibSection, StrideFollowsTheDwordRule) {
                               {3, 32, 12}, {7, 8, 8},   {9, 1, 4},   {33, 1, 8},     {3, 16, 8}};
     for (const auto& r : rows) {
         BITMAPINFO bi = dib_info(r.width, 2, r.bpp, false);
+        if (r.bpp <= 8) bi.bmiHeader.biClrUsed = 1;  // the one colour this BITMAPINFO holds
         void* bits = nullptr;
         HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
         ASSERT_NE(b, nullptr) << r.width << "x" << r.bpp;

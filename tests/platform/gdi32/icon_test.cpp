@@ -21,7 +21,7 @@ std::vector<BYTE> icon_resource(int w, int h, int bpp, const std::vector<RGBQUAD
     std::vector<BYTE> out(sizeof hdr + palette.size() * 4 +
                           static_cast<size_t>(xor_stride + and_stride) * h);
     std::memcpy(out.data(), &hdr, sizeof hdr);
-    std::memcpy(out.data() + sizeof hdr, palette.data(), palette.size() * 4);
+    if (!palette.empty()) std::memcpy(out.data() + sizeof hdr, palette.data(), palette.size() * 4);
     BYTE* xor_bits = out.data() + sizeof hdr + palette.size() * 4;
     BYTE* and_bits = xor_bits + xor_stride * h;
     for (int y = 0; y < h; ++y) {
