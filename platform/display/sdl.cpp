@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <condition_variable>
@@ -188,6 +189,9 @@ bool s_init() {
         if (v.running) return true;
         v.running = true;
     }
+    // The video thread must be joined before static objects go away at exit.
+    static bool at_exit_registered = (std::atexit([] { sdl_backend().shutdown(); }), true);
+    (void)at_exit_registered;
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
     v.thread = std::thread(video_main, &started);
