@@ -1,6 +1,7 @@
 // The fixed orders of the runtime's start-up and end. Libraries that are not part of the
 // build yet have their place marked; each joins the order at that place.
 #include "runtime/core/core.h"
+#include "runtime/gadget/gadget.h"
 #include "runtime/runtime.h"
 #include "runtime/string/mem.h"
 #include "runtime/string/str.h"
@@ -17,7 +18,7 @@ void runtime_start() {
     file_init();
     // Here: font_init.
     wnd_init();
-    // Here: gad_init.
+    gad_init();
     mem_init();
     pref_init();
     // Here: req_init.
@@ -38,7 +39,7 @@ void runtime_end() {
     thread_end();
     pref_end();
     mem_end();
-    // Here: gad_end.
+    gad_end();
     wnd_end();
     // Here: font_end.
     file_end();
