@@ -5,8 +5,16 @@
 
 namespace user {
 
+void register_static_class();      // static_control.cpp
+void register_button_class();      // button_control.cpp
+void register_listbox_class();     // listbox_control.cpp
+void register_messagebox_class();  // messagebox.cpp
+
 void register_builtin_classes() {
-    // The STATIC, BUTTON and LISTBOX controls and the message box's window go here.
+    register_static_class();
+    register_button_class();
+    register_listbox_class();
+    register_messagebox_class();
 }
 
 }  // namespace user

@@ -660,3 +660,5 @@ HBRUSH GetSysColorBrush(int nIndex);
 // Registers a process-wide class that CreateWindowExA finds by name (case-insensitive) when
 // the program has registered no class of that name. For the platform's own controls.
 ATOM RegisterBuiltinClassA(const WNDCLASSEXA* wc);
+
+#include "platform/user32/controls.h"
