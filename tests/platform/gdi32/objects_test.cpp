@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform/kernel32/kernel32.h"
 #include "tests/platform/gdi32/canvas.h"
@@ -172,4 +173,37 @@ TEST(Msimg32, AlphaBlendIsReachableThroughLoadLibrary) {
     FARPROC p = GetProcAddress(m, "AlphaBlend");
     EXPECT_EQ(reinterpret_cast<void*>(p), reinterpret_cast<void*>(&AlphaBlend));
     FreeLibrary(m);
+}
+
+// Two threads share one font's glyph cache and the object tables while a third deletes its own
+// objects; each thread's pixels match a drawing made alone.
+TEST(Threads, DrawingOnSeveralThreadsMatchesDrawingAlone) {
+    HFONT font =
+        CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+    auto draw = [font](Canvas& c) {
+        SelectObject(c.dc, font);
+        SetTextColor(c.dc, RGB(255, 255, 255));
+        SetBkColor(c.dc, 0);
+        TextOutA(c.dc, 0, 0, "Съешь ещё этих мягких булок", 27);
+        SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    };
+    std::vector<uint8_t> results[2];
+    std::thread drawers[2];
+    for (int i = 0; i < 2; ++i)
+        drawers[i] = std::thread([&, i] {
+            Canvas c(200, 20, 24);
+            for (int n = 0; n < 20; ++n) draw(c);
+            results[i].assign(c.bits, c.bits + c.stride() * c.h);
+        });
+    std::thread churn([] {
+        for (int n = 0; n < 200; ++n) DeleteObject(CreateSolidBrush(n));
+    });
+    for (auto& t : drawers) t.join();
+    churn.join();
+    Canvas alone(200, 20, 24);
+    draw(alone);
+    std::vector<uint8_t> expect(alone.bits, alone.bits + alone.stride() * alone.h);
+    EXPECT_EQ(results[0], expect);
+    EXPECT_EQ(results[1], expect);
+    DeleteObject(font);
 }
