@@ -1,0 +1,46 @@
+#include <fnmatch.h>
+
+#include <cstring>
+
+#include "platform/comdlg32/chooser.h"
+#include "platform/common/cp1251.h"
+
+namespace comdlg {
+namespace {
+
+std::vector<std::string> split_patterns(std::string_view list) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i <= list.size()) {
+        size_t end = list.find(';', i);
+        if (end == std::string_view::npos) end = list.size();
+        std::string p(list.substr(i, end - i));
+        while (!p.empty() && p.front() == ' ') p.erase(0, 1);
+        if (p == "*.*") p = "*";  // any name, with or without a dot
+        if (!p.empty()) out.push_back(cp1251::to_utf8(p));
+        i = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Filter> parse_filters(LPCSTR filter) {
+    std::vector<Filter> out;
+    while (filter && *filter) {
+        const char* pattern = filter + std::strlen(filter) + 1;
+        out.push_back({cp1251::to_utf8(filter), split_patterns(pattern)});
+        if (!*pattern) break;
+        filter = pattern + std::strlen(pattern) + 1;
+    }
+    if (out.empty()) out.push_back({"*", {"*"}});
+    return out;
+}
+
+bool matches(const Filter& f, const std::string& utf8_name) {
+    for (const std::string& p : f.patterns)
+        if (fnmatch(p.c_str(), utf8_name.c_str(), FNM_CASEFOLD) == 0) return true;
+    return f.patterns.empty();
+}
+
+}  // namespace comdlg
