@@ -102,6 +102,28 @@ TEST_F(DrawTest, TextAtNegativeXIsShiftedLeft) {
             ASSERT_EQ(at(2, x, y), at(0, x + 5, y)) << x << "," << y;
 }
 
+TEST_F(DrawTest, GlyphwireDrawsCyrillicAfterAddFontResource) {
+    ASSERT_GT(AddFontResourceA(RT_GLYPHWIRE_PATH), 0);
+    ASSERT_NE(font_load(4, "Glyphwire", 10, 16), 0);
+    ASSERT_NE(img_create(0, 120, 20), 0);
+    int32_t width = 0;
+    draw_on(0, [&] {
+        draw_font(font_handle(4));
+        width = draw_text(0, 0, "Идёт загрузка!", 0xFFFFFF);
+    });
+    EXPECT_GT(width, 40);
+    int lit = 0;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 120; ++x) lit += at(0, x, y)[0] > 128;
+    EXPECT_GT(lit, 30);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, font_handle(4));
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(dc, sizeof face, face);
+    EXPECT_STREQ(face, "Glyphwire");
+    DeleteDC(dc);
+}
+
 TEST_F(DrawTest, EmptyTextAndNoState) {
     ASSERT_NE(img_create(0, 10, 10), 0);
     draw_on(0, [] {

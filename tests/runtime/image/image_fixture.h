@@ -118,7 +118,7 @@ inline std::vector<uint8_t> encode_bmp(int32_t width, int32_t height, int bits,
     put16(v, 26, 1);
     put16(v, 28, static_cast<uint16_t>(bits));
     put32(v, 46, static_cast<uint32_t>(palette.size() / 4));  // biClrUsed
-    std::memcpy(v.data() + 54, palette.data(), palette.size());
+    if (!palette.empty()) std::memcpy(v.data() + 54, palette.data(), palette.size());
     for (size_t r = 0; r < rows.size(); ++r)
         std::memcpy(v.data() + offset + r * stride, rows[r].data(), rows[r].size());
     return v;
