@@ -14,8 +14,10 @@ std::vector<std::string> split_patterns(std::string_view list) {
     while (i <= list.size()) {
         size_t end = list.find(';', i);
         if (end == std::string_view::npos) end = list.size();
-        std::string p(list.substr(i, end - i));
-        while (!p.empty() && p.front() == ' ') p.erase(0, 1);
+        std::string_view item = list.substr(i, end - i);
+        size_t first = item.find_first_not_of(' ');
+        std::string_view p =
+            first == std::string_view::npos ? std::string_view() : item.substr(first);
         if (p == "*.*") p = "*";  // any name, with or without a dot
         if (!p.empty()) out.push_back(cp1251::to_utf8(p));
         i = end + 1;
