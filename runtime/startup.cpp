@@ -2,6 +2,11 @@
 // build yet have their place marked; each joins the order at that place.
 #include "runtime/core/core.h"
 #include "runtime/gadget/gadget.h"
+#include "runtime/image/background.h"
+#include "runtime/image/decoder.h"
+#include "runtime/image/draw.h"
+#include "runtime/image/font.h"
+#include "runtime/image/image.h"
 #include "runtime/runtime.h"
 #include "runtime/string/mem.h"
 #include "runtime/string/str.h"
@@ -11,12 +16,12 @@
 void runtime_start() {
     core_init();  // the global block zeroed, `instance`, `program_heap`
     str_init();
-    // Here: the image-decoder registry reset and image-loading state.
-    // Here: draw_init_alpha_blend.
-    // Here: img_init.
-    // Here: draw_init.
+    img_init_decoders();
+    draw_init_alpha_blend();
+    img_init();
+    draw_init();
     file_init();
-    // Here: font_init.
+    font_init();
     wnd_init();
     gad_init();
     mem_init();
@@ -33,7 +38,7 @@ void runtime_start() {
 void runtime_end() {
     // Here: gad_end_colors_ex.
     timer_end();
-    // Here: wnd_background_end.
+    wnd_background_end();
     lib_end();
     net_end();
     thread_end();
@@ -41,9 +46,9 @@ void runtime_end() {
     mem_end();
     gad_end();
     wnd_end();
-    // Here: font_end.
+    font_end();
     file_end();
-    // Here: img_end.
-    // Here: draw_end_alpha_blend.
+    img_end();
+    draw_end_alpha_blend();
     core_end();  // `program_heap` destroyed, and every record in it
 }
