@@ -1,6 +1,6 @@
 // List boxes: items, selection, colours, and the drag and click detection the list adds in
 // front of the control's own procedure.
-#include "runtime/gadget/control_messages.h"
+#include "platform/user32/user32.h"
 #include "runtime/gadget/gadget_internal.h"
 #include "runtime/string/str.h"
 

@@ -1,5 +1,5 @@
 // Text gadgets (static text) and check boxes.
-#include "runtime/gadget/control_messages.h"
+#include "platform/user32/user32.h"
 #include "runtime/gadget/gadget_internal.h"
 
 namespace {
