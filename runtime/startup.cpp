@@ -32,11 +32,11 @@ void runtime_start() {
     lib_init();
     str_init();  // the start-up of the file library's Windows-directory part: a fresh builder
     timer_init();
-    // Here: gad_init_colors_ex.
+    gad_init_colors_ex();
 }
 
 void runtime_end() {
-    // Here: gad_end_colors_ex.
+    gad_end_colors_ex();
     timer_end();
     wnd_background_end();
     lib_end();

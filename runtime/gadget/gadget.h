@@ -29,8 +29,9 @@ struct GadgetKind {
     int32_t record_size;
     LRESULT (*notify)(GadgetRecord* g, HWND parent, UINT msg, WPARAM wparam, LPARAM lparam);
     void (*destroy)(GadgetRecord* g);
-    int32_t (*get_state)(GadgetRecord* g);
-    void (*set_state)(GadgetRecord* g, int32_t state);
+    // The state is a handle for image gadgets, so it is pointer-sized.
+    intptr_t (*get_state)(GadgetRecord* g);
+    void (*set_state)(GadgetRecord* g, intptr_t state);
     char* (*get_text)(GadgetRecord* g, int32_t at);
     void (*set_text)(GadgetRecord* g, const char* text);
     int32_t (*add_item)(GadgetRecord* g, int32_t position, const char* text, HANDLE image);
@@ -73,8 +74,8 @@ void gad_set_color(ObjNumber number, int32_t which, int32_t color);
 int32_t gad_get_color(ObjNumber number, int32_t which);
 void gad_set_font(ObjNumber number, HFONT font);  // font (HFONT)-1: the default GUI font
 void gad_hide(ObjNumber number, int32_t hide);
-int32_t gad_get_state(ObjNumber number);
-void gad_set_state(ObjNumber number, int32_t state);
+intptr_t gad_get_state(ObjNumber number);
+void gad_set_state(ObjNumber number, intptr_t state);
 char* gad_get_text(ObjNumber number, int32_t at);
 void gad_set_text(ObjNumber number, const char* text);
 int32_t gad_add_item(ObjNumber number, int32_t position, const char* text);

@@ -58,12 +58,12 @@ void gad_hide(ObjNumber number, int32_t hide) {
     }
 }
 
-int32_t gad_get_state(ObjNumber number) {
+intptr_t gad_get_state(ObjNumber number) {
     GadgetRecord* g = gad_lookup(number);
     return g && g->kind->get_state ? g->kind->get_state(g) : 0;
 }
 
-void gad_set_state(ObjNumber number, int32_t state) {
+void gad_set_state(ObjNumber number, intptr_t state) {
     GadgetRecord* g = gad_lookup(number);
     if (g && g->kind->set_state) g->kind->set_state(g, state);
 }

@@ -1,6 +1,5 @@
 // List boxes: items, selection, colours, and the drag and click detection the list adds in
 // front of the control's own procedure.
-#include "platform/user32/user32.h"
 #include "runtime/gadget/gadget_internal.h"
 #include "runtime/string/str.h"
 
@@ -18,13 +17,13 @@ bool multiple_selection(HWND hwnd) {
     return GetWindowLongPtrA(hwnd, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
 }
 
-int32_t lb_get_state(GadgetRecord* g) {
+intptr_t lb_get_state(GadgetRecord* g) {
     if (!multiple_selection(g->hwnd)) return static_cast<int32_t>(send(g, LB_GETCURSEL));
     int item = -1;
     return send(g, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&item)) > 0 ? item : -1;
 }
 
-void lb_set_state(GadgetRecord* g, int32_t index) {
+void lb_set_state(GadgetRecord* g, intptr_t index) {
     if (!multiple_selection(g->hwnd)) {
         send(g, LB_SETCURSEL, static_cast<WPARAM>(index));
         return;

@@ -1,5 +1,4 @@
 // Text gadgets (static text) and check boxes.
-#include "platform/user32/user32.h"
 #include "runtime/gadget/gadget_internal.h"
 
 namespace {
@@ -28,12 +27,12 @@ void release_back_brush(GadgetRecord* g) {
     g->field_c = 0;
 }
 
-int32_t checkbox_get_state(GadgetRecord* g) {
+intptr_t checkbox_get_state(GadgetRecord* g) {
     LRESULT check = SendMessageA(g->hwnd, BM_GETCHECK, 0, 0);
     return check == BST_CHECKED ? 1 : check == BST_INDETERMINATE ? -1 : 0;
 }
 
-void checkbox_set_state(GadgetRecord* g, int32_t state) {
+void checkbox_set_state(GadgetRecord* g, intptr_t state) {
     WPARAM check = BST_UNCHECKED;
     if (state == -1 && g->field_a) {
         check = BST_INDETERMINATE;
