@@ -10,6 +10,7 @@
 #include "runtime/runtime.h"
 #include "runtime/string/mem.h"
 #include "runtime/string/str.h"
+#include "runtime/system/requester.h"
 #include "runtime/system/system.h"
 #include "runtime/window/window.h"
 
@@ -26,7 +27,7 @@ void runtime_start() {
     gad_init();
     mem_init();
     pref_init();
-    // Here: req_init.
+    req_init();
     thread_init();
     thread_init_objects();
     lib_init();
