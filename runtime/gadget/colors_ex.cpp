@@ -156,6 +156,15 @@ void set_back(ColouredGadget* c, int32_t back) {
     }
 }
 
+// A transparent gadget leaves the pixels beneath it alone, so the parent repaints them first.
+void repaint_beneath(HWND control) {
+    HWND parent = GetParent(control);
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    RedrawWindow(parent, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 }  // namespace
 
 void gad_init_colors_ex() {
@@ -190,5 +199,5 @@ void gad_set_colors_ex(ObjNumber number, int32_t front, int32_t back) {
     if (front != kColorUnchanged) c->front = front;
     if (back != kColorUnchanged) set_back(c, back);
     subclass_ancestors(g->hwnd);
-    InvalidateRect(g->hwnd, nullptr, TRUE);
+    repaint_beneath(g->hwnd);
 }

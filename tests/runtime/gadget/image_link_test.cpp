@@ -1,0 +1,134 @@
+// Image and link gadgets: sizes, repainting at the moment an image is set, alpha over what lies
+// beneath, drag threshold and clicks; the link's hover colour through capture, its click, and
+// the colour extension's transparent background.
+#include "tests/runtime/gadget/kinds_fixture.h"
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+
+using ImageGadget = KindsTest;
+using LinkGadget = KindsTest;
+
+TEST_F(ImageGadget, TakesTheImageSizePlusTheClientEdge) {
+    HANDLE bitmap = img_handle(static_cast<ObjNumber>(img_create(1, 17, 12) ? 1 : -1));
+    struct {
+        uint32_t ex_style;
+        int width, height;
+    } rows[] = {{0, 17, 12}, {WS_EX_CLIENTEDGE, 21, 16}};
+    for (const auto& row : rows) {
+        HWND h = reinterpret_cast<HWND>(gad_image_ex(5, 3, 4, 0, 0, bitmap, row.ex_style));
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right - r.left, row.width) << row.ex_style;
+        EXPECT_EQ(r.bottom - r.top, row.height) << row.ex_style;
+        EXPECT_EQ(gad_get_state(5), reinterpret_cast<intptr_t>(bitmap));
+    }
+}
+
+// The level display draws each bar into one image and hands it to the bar's gadget at once.
+TEST_F(ImageGadget, EachGadgetShowsTheImageAsItWasWhenSet) {
+    img_create(1, 10, 10);
+    HANDLE shared = img_handle(1);
+    gad_image(1, 10, 10, 10, 10, nullptr);
+    gad_image(2, 30, 10, 10, 10, nullptr);
+    fill_bitmap(shared, kRed);
+    gad_set_state(1, reinterpret_cast<intptr_t>(shared));
+    fill_bitmap(shared, kBlue);
+    gad_set_state(2, reinterpret_cast<intptr_t>(shared));
+    EXPECT_EQ(pixel(15, 15), kRed);
+    EXPECT_EQ(pixel(35, 15), kBlue);
+}
+
+TEST_F(ImageGadget, TransparentPixelsShowWhatLiesBeneath) {
+    gad_container(9, 0, 0, 100, 50);
+    gad_set_color(9, 2, static_cast<int32_t>(kRed));
+    img_create_depth(2, 20, 10, 32);
+    BITMAP bm{};
+    GetObjectA(img_handle(2), sizeof bm, &bm);
+    auto* pixels = static_cast<uint32_t*>(bm.bmBits);
+    for (int i = 0; i < 20 * 10; ++i) pixels[i] = (i % 20) < 10 ? 0x00000000u : 0xFF00FF00u;
+    gad_image(3, 10, 10, 0, 0, img_handle(2));
+    EXPECT_EQ(pixel(12, 15), kRed) << "alpha 0: the container's colour";
+    EXPECT_EQ(pixel(25, 15), kGreen) << "alpha 255: the image";
+}
+
+TEST_F(ImageGadget, ClickDoubleClickAndDragThreshold) {
+    img_create(1, 40, 20);
+    gad_image(7, 10, 10, 0, 0, img_handle(1));
+    namespace hl = rt::display::headless;
+    auto type_of = [](const std::vector<SeenEvent>& seen) {
+        std::vector<int32_t> types;
+        for (const SeenEvent& e : seen)
+            if (e.code == EVENT_GADGET && e.gadget == 7) types.push_back(e.type);
+        return types;
+    };
+    struct {
+        int move;
+        std::vector<int32_t> expected;
+    } rows[] = {{2, {0}}, {4, {0}}, {5, {0, 14002}}, {-5, {0, 14002}}};
+    int x = kLeft + 15;
+    for (const auto& row : rows) {
+        hl::inject_button(x, kTop + 20, rt::display::MouseButton::kLeft, true);
+        hl::inject_mouse_move(x + row.move, kTop + 20);
+        hl::inject_button(x + row.move, kTop + 20, rt::display::MouseButton::kLeft, false);
+        EXPECT_EQ(type_of(events()), row.expected) << "moved " << row.move;
+        EXPECT_EQ(GetCapture(), nullptr);
+        x += 7;  // presses apart: no double click with the next row
+    }
+    click(20, 20, 2);
+    std::vector<int32_t> expected{0, 2};
+    EXPECT_EQ(type_of(events()), expected);
+}
+
+TEST_F(LinkGadget, HoverColourWhileThePointerIsOverIt) {
+    gad_container(9, 0, 0, 200, 60);
+    gad_set_color(9, 2, static_cast<int32_t>(kGreen));
+    HWND link = reinterpret_cast<HWND>(gad_link(4, 10, 10, 60, 16, "WWWW", kRed));
+    RECT area{10, 10, 70, 26};
+    auto reddish = [](COLORREF c) {
+        return GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90;
+    };
+    auto dark = [](COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 90; };
+    EXPECT_EQ(count_pixels(area, reddish), 0);
+    EXPECT_GT(count_pixels(area, dark), 10) << "front colour black by default";
+    rt::display::headless::inject_mouse_move(kLeft + 15, kTop + 15);
+    events();
+    EXPECT_EQ(GetCapture(), link);
+    EXPECT_GT(count_pixels(area, reddish), 10);
+    EXPECT_EQ(count_pixels(area, dark), 0);
+    rt::display::headless::inject_mouse_move(kLeft + 150, kTop + 50);
+    events();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(count_pixels(area, reddish), 0);
+}
+
+TEST_F(LinkGadget, ReleasingTheButtonOnItIsAClick) {
+    gad_link(4, 10, 10, 60, 16, "Exit", kRed);
+    click(15, 15);
+    std::vector<SeenEvent> seen = gadget_events();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].gadget, 4);
+    EXPECT_EQ(seen[0].type, 0);
+}
+
+TEST_F(LinkGadget, TransparentBackgroundLeavesThePixelsBeneath) {
+    gad_container(9, 0, 0, 200, 60);
+    gad_set_color(9, 2, static_cast<int32_t>(kBlue));
+    gad_link(4, 10, 10, 60, 16, "", kRed);
+    HWND container = gad_handle(9), window = wnd_handle(0);
+    auto before_container = GetWindowLongPtrA(container, GWLP_WNDPROC);
+    auto before_window = GetWindowLongPtrA(window, GWLP_WNDPROC);
+    EXPECT_EQ(pixel(20, 15), GetSysColor(COLOR_BTNFACE)) << "the parent's default brush";
+    gad_set_colors_ex(4, -1, kColorTransparent);
+    EXPECT_EQ(pixel(20, 15), kBlue);
+    gad_set_colors_ex(4, kColorUnchanged, kColorUnchanged);  // registered once, still clear
+    InvalidateRect(gad_handle(4), nullptr, TRUE);
+    EXPECT_EQ(pixel(20, 15), kBlue);
+    gad_end_colors_ex();
+    EXPECT_EQ(GetWindowLongPtrA(container, GWLP_WNDPROC), before_container);
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), before_window);
+    gad_init_colors_ex();
+}
+
+}  // namespace
