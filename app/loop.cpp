@@ -24,6 +24,16 @@ void drag_window(intptr_t window) {
         SendMessageA(wnd_handle(window), WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
+// A raw press drags its window only when it landed on the window's own body. A press on a
+// link also arrives raw (the link reports its click at the release), and the drag's move loop
+// would swallow that release; and the window of the last event may be the other window.
+void drag_from_press(intptr_t window) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    HWND hwnd = window == kMainWindow || window == kListWindow ? wnd_handle(window) : nullptr;
+    if (hwnd && WindowFromPoint(cursor) == hwnd) drag_window(window);
+}
+
 void move_x(int32_t gadget, int32_t x) {
     gad_resize(gadget, x, kKeep, kKeep, kKeep);
 }
@@ -140,7 +150,7 @@ int32_t main_loop_turn() {
     player.event_window = wnd_event_window();
     player.event_gadget = wnd_event_gadget();
     play_all_advance();
-    if (player.event == kButtonDown) drag_window(player.event_window);
+    if (player.event == kButtonDown) drag_from_press(player.event_window);
     if (player.event == kDoubleClick) {
         on_double_click(player.event_gadget);
     } else if (player.event == EVENT_GADGET) {

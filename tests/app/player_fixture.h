@@ -116,6 +116,8 @@ class PlayerTest : public ::testing::Test {
         RECT r{};
         GetWindowRect(gad_handle(gadget), &r);
         int x = dx < 0 ? (r.left + r.right) / 2 : r.left + dx, y = (r.top + r.bottom) / 2;
+        headless::inject_mouse_move(x, y);  // a link takes clicks only while hovered
+        settle();
         headless::inject_button(x, y, MouseButton::kLeft, true);
         headless::inject_button(x, y, MouseButton::kLeft, false);
         settle();
