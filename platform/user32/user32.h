@@ -524,6 +524,32 @@ HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
 
+// DrawStateA draws a bitmap, an icon or a text in a state. Image types:
+#define DST_COMPLEX 0x0000
+#define DST_TEXT 0x0001
+#define DST_PREFIXTEXT 0x0002
+#define DST_ICON 0x0003
+#define DST_BITMAP 0x0004
+// States:
+#define DSS_NORMAL 0x0000
+#define DSS_UNION 0x0010
+#define DSS_DISABLED 0x0020
+#define DSS_MONO 0x0080
+#define DSS_HIDEPREFIX 0x0200
+#define DSS_PREFIXONLY 0x0400
+#define DSS_RIGHT 0x8000
+using DRAWSTATEPROC = BOOL (*)(HDC hdc, LPARAM lData, WPARAM wData, int cx, int cy);
+// DST_BITMAP: lData is an HBITMAP not selected into any DC. DST_ICON: lData is an HICON.
+// DST_TEXT: lData is the text (Windows-1251), wData its length (0: up to the NUL), drawn with
+// the DC's font. cx or cy of 0 takes that size from the image. DSS_NORMAL draws as BitBlt,
+// DrawIconEx and TextOutA would; every other state reduces the image to its shape first (the
+// pixels that differ from white; for text the glyphs): DSS_DISABLED embosses it (highlight at
+// +1, +1, shadow on top), DSS_MONO fills it with hbrFore (a brush or a system colour index + 1;
+// NULL takes the DC's brush), DSS_UNION dithers it with the highlight colour over the image.
+// The callback is never called: DST_COMPLEX and DST_PREFIXTEXT fail (FALSE).
+BOOL DrawStateA(HDC hdc, HBRUSH hbrFore, DRAWSTATEPROC qfnCallBack, LPARAM lData, WPARAM wData,
+                int x, int y, int cx, int cy, UINT uFlags);
+
 // ---- input ----
 HWND SetCapture(HWND hWnd);
 BOOL ReleaseCapture();
