@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
     }
     double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
     BASS_Init(-1, 44100, 0, nullptr, nullptr);
+    // Wall-clock time of the call, so a script watching the output can time the first sound.
+    double call_at =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     auto start = std::chrono::steady_clock::now();
     HSTREAM s = is_url(argv[1]) ? BASS_StreamCreateURL(argv[1], 0, 0, nullptr, nullptr)
                                 : BASS_StreamCreateFile(FALSE, argv[1], 0, 0, 0);
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     double opened = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("opened in %.3f s\n", opened);
+    std::printf("opened in %.3f s (called at %.6f)\n", opened, call_at);
     BASS_ChannelPlay(s, FALSE);
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {

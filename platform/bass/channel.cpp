@@ -15,6 +15,9 @@ namespace {
 // How far the decoder runs ahead of the output: a quarter of a second keeps seeks and pauses
 // prompt and rides out scheduling hiccups.
 constexpr int64_t kAheadSamples = kOutputRate / 4 * kOutputChannels;
+// The output wakes the decoder only once the lead has fallen below this, so it decodes a few
+// chunks in one go instead of waking for every output callback.
+constexpr int64_t kRefillSamples = kAheadSamples / 2;
 constexpr size_t kOutputCapacity = kOutputRate * kOutputChannels;  // one second
 
 int chunk_frames(int rate) {
@@ -138,7 +141,7 @@ void Channel::mix_into(float* out, int frames) {
         heard_end_ = true;
         run_ = Activity::stopped;
     }
-    wake_.notify_all();
+    if (!decoder_ended_ && output_.end() - output_read_ < kRefillSamples) wake_.notify_all();
 }
 
 void Channel::decode_loop() {
@@ -191,6 +194,10 @@ void Channel::decode_chunk(std::unique_lock<std::mutex>& lock) {
 }
 
 int Channel::convert(const float* in, int frames, std::vector<float>& out) {
+    if (passthrough()) {  // already the output's format: a copy, no converter
+        out.assign(in, in + static_cast<size_t>(frames) * kOutputChannels);
+        return frames;
+    }
     if (!converter_) return 0;
     int cap = swr_get_out_samples(converter_, frames);
     if (cap <= 0) return 0;
@@ -203,6 +210,7 @@ int Channel::convert(const float* in, int frames, std::vector<float>& out) {
 
 void Channel::reset_converter() {
     swr_free(&converter_);
+    if (passthrough()) return;
     AVChannelLayout in, out;
     av_channel_layout_default(&in, channels_);
     av_channel_layout_default(&out, kOutputChannels);

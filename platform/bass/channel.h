@@ -55,6 +55,7 @@ class Channel {
     void decode_chunk(std::unique_lock<std::mutex>& lock);
     int convert(const float* in, int frames, std::vector<float>& out);
     void reset_converter();
+    bool passthrough() const { return rate_ == kOutputRate && channels_ == kOutputChannels; }
     int64_t heard_frame() const;
 
     const bool live_;

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bass/avformat_lazy.h"
 #include "platform/bass/decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libswresample/swresample.h>
 }
 
@@ -32,41 +32,62 @@ class FfmpegDecoder final : public Decoder {
         av_frame_free(&frame_);
         av_packet_free(&packet_);
         swr_free(&swr_);
+        if (parser_) av_parser_close(parser_);
         avcodec_free_context(&codec_);
-        avformat_close_input(&format_);
+        if (af_) af_->close_input(&format_);
         if (io_) av_freep(&io_->buffer);
-        avio_context_free(&io_);
+        if (af_) af_->io_free(&io_);
         av_channel_layout_uninit(&in_layout_);
     }
 
     bool open_file(const std::string& path) {
-        if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0) return false;
-        if (avformat_find_stream_info(format_, nullptr) < 0) return false;
+        af_ = avformat_api();
+        if (!af_ || af_->open_input(&format_, path.c_str(), nullptr, nullptr) < 0) return false;
+        if (af_->find_stream_info(format_, nullptr) < 0) return false;
         seekable_ = true;
         return open_codec();
     }
 
     bool open_stream(std::shared_ptr<ByteSource> source, const std::string& hint) {
         source_ = std::move(source);
+        if (hint == "mp3") return open_parsed(AV_CODEC_ID_MP3);
+        if (hint == "aac") return open_parsed(AV_CODEC_ID_AAC);
+        af_ = avformat_api();
+        if (!af_) return false;
         auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
         if (!buffer) return false;
-        io_ = avio_alloc_context(buffer, kIoBufferSize, 0, source_.get(), read_source, nullptr,
-                                 nullptr);
+        io_ = af_->io_alloc(buffer, kIoBufferSize, 0, source_.get(), read_source,
+                                      nullptr, nullptr);
         if (!io_) {
             av_free(buffer);
             return false;
         }
         io_->seekable = 0;
-        format_ = avformat_alloc_context();
+        format_ = af_->alloc_context();
         if (!format_) return false;
         format_->pb = io_;
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
         format_->probesize = 32768;
         format_->max_analyze_duration = AV_TIME_BASE / 2;
-        const AVInputFormat* forced = hint.empty() ? nullptr : av_find_input_format(hint.c_str());
-        if (avformat_open_input(&format_, nullptr, forced, nullptr) < 0) return false;
-        if (!forced && avformat_find_stream_info(format_, nullptr) < 0) return false;
+        const AVInputFormat* forced = hint.empty() ? nullptr : af_->find_input_format(hint.c_str());
+        if (af_->open_input(&format_, nullptr, forced, nullptr) < 0) return false;
+        if (!forced && af_->find_stream_info(format_, nullptr) < 0) return false;
         return open_codec();
+    }
+
+    // An elementary stream of self-describing frames (MP3, ADTS AAC): libavcodec's parser
+    // finds the frames, no demuxer needed.
+    bool open_parsed(AVCodecID id) {
+        const AVCodec* codec = avcodec_find_decoder(id);
+        parser_ = av_parser_init(id);
+        if (!codec || !parser_) return false;
+        codec_ = avcodec_alloc_context3(codec);
+        if (!codec_ || avcodec_open2(codec_, codec, nullptr) < 0) return false;
+        packet_ = av_packet_alloc();
+        frame_ = av_frame_alloc();
+        if (!packet_ || !frame_) return false;
+        in_buf_.assign(kIoBufferSize + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        return decode_frame();
     }
 
     int read(float* out, int max_frames) override {
@@ -87,8 +108,8 @@ class FfmpegDecoder final : public Decoder {
         if (!seekable_) return false;
         AVStream* st = format_->streams[stream_];
         int64_t ts = av_rescale_q(frame, AVRational{1, rate_}, st->time_base) + start_pts();
-        if (av_seek_frame(format_, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
-            av_seek_frame(format_, stream_, ts, AVSEEK_FLAG_ANY) < 0)
+        if (af_->seek_frame(format_, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
+            af_->seek_frame(format_, stream_, ts, AVSEEK_FLAG_ANY) < 0)
             return false;
         avcodec_flush_buffers(codec_);
         draining_ = false;
@@ -112,7 +133,7 @@ class FfmpegDecoder final : public Decoder {
     // A live stream opened without probing has no sample rate yet, which av_find_best_stream
     // would hold against it: take the first audio stream.
     int first_audio_stream() const {
-        if (seekable_) return av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (seekable_) return af_->find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         for (unsigned i = 0; i < format_->nb_streams; ++i)
             if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
                 return static_cast<int>(i);
@@ -167,8 +188,9 @@ class FfmpegDecoder final : public Decoder {
 
     // Sends one packet of our stream to the decoder; false when it was refused.
     bool feed_packet() {
+        if (parser_) return feed_parsed();
         for (;;) {
-            int r = av_read_frame(format_, packet_);
+            int r = af_->read_frame(format_, packet_);
             if (r < 0) {
                 draining_ = true;
                 return avcodec_send_packet(codec_, nullptr) == 0;
@@ -180,6 +202,36 @@ class FfmpegDecoder final : public Decoder {
             r = avcodec_send_packet(codec_, packet_);
             av_packet_unref(packet_);
             return r == 0;
+        }
+    }
+
+    // Like feed_packet, with the frames cut out of the source's bytes by the parser.
+    bool feed_parsed() {
+        for (;;) {
+            if (in_pos_ == in_len_ && !in_ended_) {
+                int n = source_->read(in_buf_.data(), kIoBufferSize);
+                in_pos_ = 0;
+                in_len_ = std::max(n, 0);
+                in_ended_ = n <= 0;
+            }
+            uint8_t* data = nullptr;
+            int size = 0;
+            const uint8_t* in = in_ended_ ? nullptr : in_buf_.data() + in_pos_;
+            int used = av_parser_parse2(parser_, codec_, &data, &size, in, in_len_ - in_pos_,
+                                        AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            in_pos_ += std::clamp(used, 0, in_len_ - in_pos_);
+            if (size > 0) {
+                packet_->data = data;  // not ours: the decoder copies it
+                packet_->size = size;
+                int r = avcodec_send_packet(codec_, packet_);
+                packet_->data = nullptr;
+                packet_->size = 0;
+                return r == 0;
+            }
+            if (in_ended_) {
+                draining_ = true;
+                return avcodec_send_packet(codec_, nullptr) == 0;
+            }
         }
     }
 
@@ -250,7 +302,13 @@ class FfmpegDecoder final : public Decoder {
         return true;
     }
 
+    const AvformatApi* af_ = nullptr;  // files and probed streams only
     AVFormatContext* format_ = nullptr;
+    AVCodecParserContext* parser_ = nullptr;  // parsed streams only
+    std::vector<uint8_t> in_buf_;
+    int in_pos_ = 0;
+    int in_len_ = 0;
+    bool in_ended_ = false;
     AVIOContext* io_ = nullptr;  // ours for network streams
     AVCodecContext* codec_ = nullptr;
     SwrContext* swr_ = nullptr;
