@@ -325,3 +325,47 @@ TEST_F(UrlStreams, FreeWhileWaitingForTheNetworkReturns) {
 }
 
 }  // namespace
+
+// Every way a live stream's format is found: MP3 and ADTS AAC framed by the codec's parser,
+// Ogg through its demuxer, an unknown or missing type probed. Each plays the whole tone at
+// its own rate and channel count.
+TEST_F(UrlStreams, PlaysEachFormatByItsContentType) {
+    struct Case {
+        const char* file;
+        const char* args;
+        const char* type;
+        int rate;
+        int channels;
+    };
+    const Case cases[] = {
+        {"s.mp3", "-c:a libmp3lame -b:a 128k -write_xing 0 -id3v2_version 0 -f mp3", "audio/mpeg",
+         44100, 2},
+        {"m.mp3", "-ac 1 -ar 22050 -c:a libmp3lame -write_xing 0 -id3v2_version 0 -f mp3",
+         "audio/mpeg", 22050, 1},
+        {"s.aac", "-c:a aac -b:a 128k -f adts", "audio/aacp", 44100, 2},
+        {"s.ogg", "-c:a libvorbis -f ogg", "application/ogg", 44100, 2},
+        {"p.mp3", "-c:a libmp3lame -write_xing 0 -id3v2_version 0 -f mp3",
+         "application/octet-stream", 44100, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!testaudio::encode(dir_->path("tone.wav"), dir_->path(c.file), c.args)) {
+            ADD_FAILURE() << "ffmpeg could not make " << c.file;
+            continue;
+        }
+        std::string body = testaudio::read_file(dir_->path(c.file));
+        LoopbackServer server([&](int fd, const std::string&) {
+            testnet::send_all(fd, headers("HTTP/1.0 200 OK", "", c.type) + body);
+        });
+        HSTREAM s = open(server.url());
+        ASSERT_NE(s, 0u);
+        ASSERT_TRUE(BASS_ChannelPlay(s, FALSE));
+        ASSERT_TRUE(wait_until([&] { return BASS_ChannelGetPosition(s, 0) > 8192; }));
+        EXPECT_EQ(peak_bin(s), static_cast<int>(std::lround(1000.0 * 2048 / c.rate)));
+        ASSERT_TRUE(wait_until([&] { return BASS_ChannelIsActive(s) == BASS_ACTIVE_STOPPED; }));
+        QWORD end = BASS_ChannelGetPosition(s, 0);
+        EXPECT_EQ(end % (2 * c.channels), 0u);
+        EXPECT_NEAR(BASS_ChannelBytes2Seconds(s, end), 1.0, 0.1);
+        EXPECT_TRUE(BASS_StreamFree(s));
+    }
+}
