@@ -74,16 +74,9 @@ LRESULT set_image(GadgetRecord* g, HANDLE image) {
 }
 
 void draw_plain(HDC dc, HANDLE image) {
-    if (!is_bitmap(image)) {
-        DrawIconEx(dc, 0, 0, static_cast<HICON>(image), 0, 0, 0, nullptr, DI_NORMAL);
-        return;
-    }
-    SIZE size = image_size(image);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, image);
-    BitBlt(dc, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    UINT type = is_bitmap(image) ? DST_BITMAP : DST_ICON;
+    DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(image), 0, 0, 0, 0, 0,
+               type | DSS_NORMAL);
 }
 
 LRESULT paint(GadgetRecord* g, HDC given) {

@@ -34,10 +34,8 @@ void underline(HDC dc, const char* text, int length, COLORREF color) {
 void draw_text(GadgetRecord* g, HDC dc, const char* text, int length) {
     const LinkRecord* link = link_of(g);
     if (!IsWindowEnabled(g->hwnd)) {
-        // Grey text in place of the embossed look of a disabled control.
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-        TextOutA(dc, 0, 0, text, length);
+        DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(text),
+                   static_cast<WPARAM>(length), 0, 0, 0, 0, DST_TEXT | DSS_DISABLED);
         return;
     }
     COLORREF color = GetCapture() == g->hwnd ? link->hover : static_cast<COLORREF>(g->field_b);
