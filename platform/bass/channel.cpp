@@ -18,7 +18,8 @@ constexpr int64_t kAheadSamples = kOutputRate / 4 * kOutputChannels;
 // The output wakes the decoder only once the lead has fallen below this, so it decodes a few
 // chunks in one go instead of waking for every output callback.
 constexpr int64_t kRefillSamples = kAheadSamples / 2;
-constexpr size_t kOutputCapacity = kOutputRate * kOutputChannels;  // one second
+// Holds the lead plus one chunk with room to spare: half a second.
+constexpr size_t kOutputCapacity = kOutputRate / 2 * kOutputChannels;
 
 int chunk_frames(int rate) {
     return std::clamp(rate / 40, 256, 4096);

@@ -14,7 +14,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kPipeBytes = 512 * 1024;  // bounds memory whatever the server sends
+// Bounds memory whatever the server sends; 16 s of a 128 kbit/s stream, four bursts of a
+// typical server. The download pauses while it is full.
+constexpr size_t kPipeBytes = 256 * 1024;
 std::atomic<int64_t> g_create_timeout_ms{10000};
 
 // The demuxer for a Content-Type, so a live stream need not be probed (probing waits for
