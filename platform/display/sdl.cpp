@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <condition_variable>
@@ -95,9 +96,21 @@ WindowId id_of(Uint32 sdl_window_id) {
     return 0;
 }
 
-// A pointer event's position on the screen: the window's origin plus the event's offset.
+// A pointer event's position on the screen. The event's offset is relative to where its window
+// was when the event happened, but SDL reports the window's present position: while a window is
+// dragged, a move made after the event already counts, and adding the two overshoots by one
+// step. So the global position is taken where SDL can tell it (X11), else the window's origin
+// plus the offset.
 Event pointer_event(EventType type, Uint32 sdl_window, int32_t x, int32_t y) {
+    static const bool global = [] {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver && std::strcmp(driver, "x11") == 0;
+    }();
     Event e{.type = type, .window = id_of(sdl_window), .x = x, .y = y};
+    if (global) {
+        SDL_GetGlobalMouseState(&e.x, &e.y);
+        return e;
+    }
     if (SDL_Window* w = SDL_GetWindowFromID(sdl_window)) {
         int wx = 0, wy = 0;
         SDL_GetWindowPosition(w, &wx, &wy);
