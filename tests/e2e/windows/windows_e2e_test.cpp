@@ -254,6 +254,12 @@ class WindowsEndToEnd : public ::testing::Test {
         display_ = ":" + number.substr(0, number.find('\n'));
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("RADIOTOLK_DISPLAY", "sdl", 1);
+        // Under the address sanitizer, the X and D-Bus libraries that SDL loads keep a few
+        // allocations past exit, which the leak check would turn into a failed exit. The
+        // program's own code is checked for leaks by the tests on the headless display.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string options = asan && *asan ? std::string(asan) + ":" : std::string();
+        setenv("ASAN_OPTIONS", (options + "detect_leaks=0").c_str(), 1);
     }
 
     void start_app() {
