@@ -1,7 +1,5 @@
 // MIDI files synthesised by FluidSynth with a General MIDI soundfont, rendered on demand
-// at 44100 Hz stereo.
-#include <fluidsynth.h>
-
+// at 44100 Hz stereo. The library is loaded with the first MIDI file (fluidsynth_lazy.h).
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <iterator>
 
 #include "platform/bass/decoder.h"
+#include "platform/bass/fluidsynth_lazy.h"
 #include "platform/bass/midi_file.h"
 
 namespace bass {
@@ -34,15 +33,6 @@ std::string find_soundfont() {
     return "";
 }
 
-void silence_fluidsynth() {
-    static const bool once = [] {
-        for (int level = 0; level < LAST_LOG_LEVEL; ++level)
-            fluid_set_log_function(level, nullptr, nullptr);
-        return true;
-    }();
-    (void)once;
-}
-
 std::string read_small_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "";
@@ -55,22 +45,22 @@ std::string read_small_file(const std::string& path) {
 
 class MidiDecoder final : public Decoder {
   public:
-    explicit MidiDecoder(MidiTiming timing) : timing_(timing) {}
+    MidiDecoder(const FluidsynthApi& fs, MidiTiming timing) : fs_(fs), timing_(timing) {}
     ~MidiDecoder() override {
-        if (player_) delete_fluid_player(player_);
-        if (synth_) delete_fluid_synth(synth_);
-        if (settings_) delete_fluid_settings(settings_);
+        if (player_) fs_.delete_player(player_);
+        if (synth_) fs_.delete_synth(synth_);
+        if (settings_) fs_.delete_settings(settings_);
     }
 
     bool open(std::string data, const std::string& soundfont) {
         data_ = std::move(data);
-        settings_ = new_fluid_settings();
+        settings_ = fs_.new_settings();
         if (!settings_) return false;
-        fluid_settings_setnum(settings_, "synth.sample-rate", kRate);
-        fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
-        fluid_settings_setstr(settings_, "player.timing-source", "sample");
-        synth_ = new_fluid_synth(settings_);
-        if (!synth_ || fluid_synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED)
+        fs_.settings_setnum(settings_, "synth.sample-rate", kRate);
+        fs_.settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+        fs_.settings_setstr(settings_, "player.timing-source", "sample");
+        synth_ = fs_.new_synth(settings_);
+        if (!synth_ || fs_.synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED)
             return false;
         rate_ = kRate;
         channels_ = 2;
@@ -79,10 +69,10 @@ class MidiDecoder final : public Decoder {
     }
 
     int read(float* out, int max_frames) override {
-        if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return 0;
+        if (fs_.player_get_status(player_) != FLUID_PLAYER_PLAYING) return 0;
         int n = static_cast<int>(std::min<int64_t>(max_frames, length_ - pos_));
         if (n <= 0) return 0;
-        fluid_synth_write_float(synth_, n, out, 0, 2, out, 1, 2);
+        fs_.synth_write_float(synth_, n, out, 0, 2, out, 1, 2);
         pos_ += n;
         return n;
     }
@@ -97,17 +87,18 @@ class MidiDecoder final : public Decoder {
     // A fresh player at a tick: seeking a player that has finished is not possible.
     bool restart_player(int64_t tick) {
         if (player_) {
-            fluid_player_stop(player_);
-            delete_fluid_player(player_);
+            fs_.player_stop(player_);
+            fs_.delete_player(player_);
         }
-        fluid_synth_all_sounds_off(synth_, -1);
-        player_ = new_fluid_player(synth_);
-        if (!player_ || fluid_player_add_mem(player_, data_.data(), data_.size()) != FLUID_OK ||
-            fluid_player_play(player_) != FLUID_OK)
+        fs_.synth_all_sounds_off(synth_, -1);
+        player_ = fs_.new_player(synth_);
+        if (!player_ || fs_.player_add_mem(player_, data_.data(), data_.size()) != FLUID_OK ||
+            fs_.player_play(player_) != FLUID_OK)
             return false;
-        return tick == 0 || fluid_player_seek(player_, static_cast<int>(tick)) == FLUID_OK;
+        return tick == 0 || fs_.player_seek(player_, static_cast<int>(tick)) == FLUID_OK;
     }
 
+    const FluidsynthApi& fs_;
     MidiTiming timing_;
     std::string data_;
     fluid_settings_t* settings_ = nullptr;
@@ -119,13 +110,14 @@ class MidiDecoder final : public Decoder {
 }  // namespace
 
 std::unique_ptr<Decoder> open_midi_file(const std::string& path) {
-    silence_fluidsynth();
     std::string data = read_small_file(path);
     auto timing = MidiTiming::parse(data);
     if (!timing) return nullptr;
     std::string soundfont = find_soundfont();
     if (soundfont.empty()) return nullptr;
-    auto dec = std::make_unique<MidiDecoder>(*timing);
+    const FluidsynthApi* fs = fluidsynth_api();
+    if (!fs) return nullptr;
+    auto dec = std::make_unique<MidiDecoder>(*fs, *timing);
     if (!dec->open(std::move(data), soundfont)) return nullptr;
     return dec;
 }

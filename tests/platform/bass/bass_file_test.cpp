@@ -209,6 +209,29 @@ TEST_F(FileStreams, MidiWithoutASoundfontFailsCleanly) {
     EXPECT_NE(open(path("notes.mid")), 0u);
 }
 
+// Whether a shared library whose file name contains `name` is mapped into this process.
+bool library_mapped(const std::string& name) {
+    std::string maps = testaudio::read_file("/proc/self/maps");
+    return maps.find(name) != std::string::npos;
+}
+
+// In a fresh process (earlier tests have played MIDI): the synthesiser library stays out
+// until the first MIDI file, and a WAV file does not bring it in.
+TEST(LazyLibraries, FluidsynthComesWithTheFirstMidiFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto child = [] {
+        testaudio::TempDir dir;
+        testaudio::write_wav(dir.path("a.wav"), 44100, 2, testaudio::sine(440, 44100, 2, 0.1));
+        testaudio::write_file(dir.path("a.mid"), testaudio::midi_file(1));
+        if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) std::_Exit(10);
+        if (!BASS_StreamCreateFile(FALSE, dir.path("a.wav").c_str(), 0, 0, 0)) std::_Exit(11);
+        if (library_mapped("libfluidsynth")) std::_Exit(12);
+        if (!BASS_StreamCreateFile(FALSE, dir.path("a.mid").c_str(), 0, 0, 0)) std::_Exit(13);
+        std::_Exit(library_mapped("libfluidsynth") ? 0 : 14);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FileStreams, BadFilesFailOrEndEarly) {
     std::mt19937 rng(7);
     std::string random(8192, '\0');

@@ -1,11 +1,14 @@
-// The audio library's pure parts: ICY metadata splitting, MIDI timing, the FFT.
+// The audio library's pure parts: ICY metadata splitting, MIDI timing, the FFT, and the
+// binding of the synthesiser library opened at run time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "platform/bass/fft.h"
+#include "platform/bass/fluidsynth_lazy.h"
 #include "platform/bass/icy_reader.h"
 #include "platform/bass/midi_file.h"
 #include "tests/platform/bass/support/audio_files.h"
@@ -151,6 +154,41 @@ TEST(Fft, FullScaleSinePeaksAtItsBin) {
     std::fill(samples.begin(), samples.end(), 0.0f);
     fft.magnitudes(samples.data(), bins.data());
     for (float b : bins) ASSERT_EQ(b, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FluidsynthLoader, BindsTheRealLibraryAndRefusesOthers) {
+    struct Case {
+        const char* soname;
+        bool loads;
+    } cases[] = {
+        {"libfluidsynth.so.3", true},
+        {"libradiotolk-no-such-library.so.1", false},  // missing
+        {"libc.so.6", false},                          // there, but without the calls
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.soname);
+        bass::FluidsynthApi api{};
+        ASSERT_EQ(bass::load_fluidsynth(c.soname, api), c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(api.new_settings, nullptr);  // nothing half-bound is left behind
+            continue;
+        }
+        // The bound calls are the library's: a synthesiser comes up and renders silence.
+        fluid_settings_t* settings = api.new_settings();
+        ASSERT_NE(settings, nullptr);
+        fluid_synth_t* synth = api.new_synth(settings);
+        ASSERT_NE(synth, nullptr);
+        float buf[2 * 64];
+        std::fill(std::begin(buf), std::end(buf), 1.0f);
+        EXPECT_EQ(api.synth_write_float(synth, 64, buf, 0, 2, buf, 1, 2), FLUID_OK);
+        EXPECT_NEAR(buf[0], 0.0f, 1e-6);
+        api.delete_synth(synth);
+        api.delete_settings(settings);
+    }
 }
 
 }  // namespace
