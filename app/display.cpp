@@ -182,18 +182,3 @@ void display_tick(HWND, UINT, UINT_PTR, DWORD) {
     draw_time_readout();
     draw_position_bar();
 }
-
-// Runs on the multimedia timer's thread; the text is built in that thread's own builder.
-void record_clock_tick(int32_t) {
-    int32_t tenths = player.rec_tenths + 1;
-    int32_t seconds = player.rec_seconds;
-    if (tenths == 10) {
-        tenths = 0;
-        seconds += 1;
-    }
-    player.rec_tenths = tenths;
-    player.rec_seconds = seconds;
-    int32_t at = str_position();
-    gad_set_text(kGadClock, clock_text(seconds, tenths, at));
-    str_set_position(at);
-}

@@ -67,7 +67,12 @@ void play_selected_file();
 
 // ---- display (display.cpp) ----
 void display_tick(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
+// ---- the recording clock (record_clock.cpp); the tick runs on the multimedia timer's thread ----
 void record_clock_tick(int32_t timer);
+// Timer 1 every 100 ms with `record_clock_tick`.
+void record_clock_start();
+// Stops the clock so that no tick is left waiting on the main thread, then kills timer 1.
+void record_clock_stop();
 // Moves the ticker one step and restarts it right of the strip once a text of width `width`
 // has left it on the left; the new x.
 float ticker_advance(float x, float step, int32_t width);

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int32_t kRecordFile = 1;
-constexpr int32_t kClockTimer = 1;
 constexpr int32_t kChunk = 1024;
 constexpr int32_t kChunksPerPass = 100;
 constexpr DWORD kIdleSleepMs = 20;  // a pass that read nothing: no connection, or a stall
@@ -82,7 +81,7 @@ void start_clock() {
     gad_hide(kGadClock, 0);
     player.rec_tenths = 0;
     player.rec_seconds = 0;
-    timer_set(kClockTimer, 100, record_clock_tick);
+    record_clock_start();
 }
 
 void set_panel(bool recording) {
@@ -129,7 +128,7 @@ void stop_recording() {
         if (file_is_open(kRecordFile)) file_close(kRecordFile);
     }
     gad_hide(kGadClock, 1);
-    timer_kill(kClockTimer);
+    record_clock_stop();
     set_panel(false);
     gad_set_text(kGadTitle, player.station_title);
 }

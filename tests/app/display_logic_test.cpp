@@ -13,6 +13,7 @@
 #include "runtime/runtime.h"
 #include "runtime/string/str.h"
 #include "runtime/system/date.h"
+#include "runtime/system/thread.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ TEST_F(DisplayLogic, RecordingClockText) {
 TEST_F(DisplayLogic, RecordingClockTicksCarryTenthsIntoSeconds) {
     player.rec_tenths = 0;
     player.rec_seconds = 0;
+    record_clock_start();
+    timer_kill(1);  // the ticks are driven by hand here
     for (int i = 0; i < 25; ++i) record_clock_tick(1);
     EXPECT_EQ(player.rec_seconds, 2);
     EXPECT_EQ(player.rec_tenths, 5);

@@ -56,7 +56,7 @@ inline std::string wav_bytes(int ms) {
 }
 
 class PlayerTest : public ::testing::Test {
-  protected:
+  public:
     static void SetUpTestSuite() {
         setenv("RADIOTOLK_DISPLAY", "headless", 1);
         setenv("RADIOTOLK_AUDIO", "null", 1);
