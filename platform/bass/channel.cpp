@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/bass/fft.h"
+#include "platform/bass/trace.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -73,6 +74,7 @@ bool Channel::play() {
         wake_.notify_all();
     }
     run_ = Activity::playing;
+    trace_mark("play");
     return true;
 }
 
@@ -138,6 +140,10 @@ void Channel::mix_into(float* out, int frames) {
     int64_t n = std::min<int64_t>(frames, available);
     output_.add_to(output_read_, static_cast<size_t>(n * kOutputChannels), out, volume_);
     output_read_ += n * kOutputChannels;
+    if (n > 0 && !mixed_any_) {
+        mixed_any_ = true;
+        trace_mark(live_ ? "first samples mixed (live)" : "first samples mixed");
+    }
     if (n < frames && decoder_ended_) {
         heard_end_ = true;
         run_ = Activity::stopped;
@@ -191,6 +197,7 @@ void Channel::decode_chunk(std::unique_lock<std::mutex>& lock) {
         return;
     }
     history_.push(mono_.data(), mono_.size());
+    if (decoded_end_ == 0) trace_mark("first chunk decoded");
     decoded_end_ += got;
 }
 

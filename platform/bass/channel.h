@@ -78,6 +78,7 @@ class Channel {
     bool decoder_ended_ = false;
     bool heard_end_ = false;
     bool quit_ = false;
+    bool mixed_any_ = false;  // for the trace of the first sound
     float volume_ = 1.0f;
     std::once_flag stop_once_;
     std::vector<float> decoded_, converted_, mono_;  // decoding thread's scratch

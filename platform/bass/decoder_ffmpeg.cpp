@@ -19,6 +19,11 @@ namespace {
 // many in a row instead of spinning through the whole file.
 constexpr int kMaxFruitlessPackets = 256;
 constexpr int kIoBufferSize = 4096;
+// Joining a live stream mid-way, the first frames decode to exact zeros: an MP3 frame's data
+// lies partly in the frames before it, and every transform codec overlaps each frame with
+// the last. Those zeros are not the station's sound, only a wait before it; up to this many
+// frames of them are dropped (a station that really sends digital silence still starts).
+constexpr int64_t kMaxJoinSilenceFrames = 4096;
 
 int read_source(void* opaque, uint8_t* buf, int size) {
     int n = static_cast<ByteSource*>(opaque)->read(buf, size);
@@ -50,6 +55,7 @@ class FfmpegDecoder final : public Decoder {
 
     bool open_stream(std::shared_ptr<ByteSource> source, const std::string& hint) {
         source_ = std::move(source);
+        join_silence_left_ = kMaxJoinSilenceFrames;
         if (hint == "mp3") return open_parsed(AV_CODEC_ID_MP3);
         if (hint == "aac") return open_parsed(AV_CODEC_ID_AAC);
         af_ = avformat_api();
@@ -282,7 +288,19 @@ class FfmpegDecoder final : public Decoder {
         if (got <= 0) return false;
         pending_.resize(static_cast<size_t>(got) * channels_);
         pending_pos_ = 0;
-        return drop_before_seek_target();
+        return drop_join_silence() && drop_before_seek_target();
+    }
+
+    // Skips the exact zeros a live stream starts with (kMaxJoinSilenceFrames); false when the
+    // whole frame went.
+    bool drop_join_silence() {
+        if (join_silence_left_ <= 0) return true;
+        auto sound = std::find_if(pending_.begin(), pending_.end(), [](float v) { return v != 0; });
+        int64_t silent = (sound - pending_.begin()) / channels_;
+        int64_t drop = std::min(silent, join_silence_left_);
+        pending_pos_ = static_cast<size_t>(drop) * channels_;
+        join_silence_left_ = sound == pending_.end() ? join_silence_left_ - drop : 0;
+        return pending_pos_ < pending_.size();
     }
 
     bool drop_before_seek_target() {
@@ -322,6 +340,7 @@ class FfmpegDecoder final : public Decoder {
     bool draining_ = false;
     bool finished_ = false;
     int64_t discard_until_ = -1;
+    int64_t join_silence_left_ = 0;  // live streams: leading zeros still to drop
     std::vector<float> pending_;
     size_t pending_pos_ = 0;
     std::shared_ptr<ByteSource> source_;

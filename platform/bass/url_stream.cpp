@@ -6,6 +6,7 @@
 
 #include "platform/bass/icy_reader.h"
 #include "platform/bass/stream.h"
+#include "platform/bass/trace.h"
 #include "platform/wininet/byte_pipe.h"
 #include "platform/wininet/transfer.h"
 
@@ -76,6 +77,7 @@ class UrlDownload final : public Download {
     bool take(const char* data, size_t n) {
         if (!pipe_->has_room(n)) return false;
         if (!icy_) {
+            trace_mark("first body bytes");
             int64_t metaint = IcyReader::parse_metaint(transfer_->header("icy-metaint"));
             icy_ = std::make_unique<IcyReader>(
                 metaint, [m = meta_](std::string t) { m->set(std::move(t)); });
@@ -101,16 +103,19 @@ void set_url_create_timeout(std::chrono::milliseconds timeout) {
 
 std::shared_ptr<Stream> open_url_stream(const std::string& url) {
     if (!net::scheme_allowed(url, "http,https")) return nullptr;
+    trace_mark("url call");
     auto deadline = Clock::now() + std::chrono::milliseconds(g_create_timeout_ms.load());
     auto pipe = std::make_shared<net::BytePipe>(kPipeBytes);
     auto meta = std::make_shared<MetaBox>();
     auto download = std::make_unique<UrlDownload>(url, pipe, meta);
     if (!download->transfer().wait_response(deadline)) return nullptr;
+    trace_mark("response headers");
     auto source = std::make_shared<PipeSource>(pipe);
     source->set_deadline(deadline);
     auto decoder =
         open_ffmpeg_stream(source, demuxer_for(download->transfer().header("content-type")));
     if (!decoder) return nullptr;
+    trace_mark("first frame decoded");
     source->set_deadline(Clock::time_point::max());
     auto stream = std::make_shared<Stream>();
     stream->channel = std::make_shared<Channel>(std::move(decoder), true);
