@@ -1,0 +1,266 @@
+// The player as a person uses it: the real program on its own X server (Xvfb), its sound going
+// to SDL's disk output, a station list naming a real Icecast mount on loopback that ffmpeg feeds
+// with a 1 kHz tone. xdotool clicks and drags; the test reads the X windows' places, screenshots,
+// the sound file, the recording and the settings file. Every wait polls until a deadline.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "tests/e2e/support/x_session.h"
+#include "tests/platform/bass/support/audio_files.h"
+#include "tests/platform/bass/support/disk_output.h"
+#include "tests/platform/bass/support/icecast.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Rect;
+using e2e::Rgb;
+using e2e::Screenshot;
+
+constexpr int kScreenW = 1024, kScreenH = 768;
+constexpr int kMainW = 250, kMainH = 73;
+constexpr int kListW = 250, kListH = 330, kListGap = 75;
+// Places inside the main window.
+constexpr Rect kTicker{12, 13, 226, 14};
+constexpr Rect kTitle{13, 29, 111, 15};
+constexpr Rect kRecordButton{70, 55, 17, 12};
+constexpr Rect kPlaylistButton{108, 55, 17, 12};
+constexpr Rect kCloseLink{244, 1, 7, 7};
+// A point of the main window's body that no gadget covers.
+constexpr int kBodyX = 5, kBodyY = 40;
+// The station list inside the list window (its container's origin).
+constexpr int kStationsX = 8, kStationsY = 21;
+
+const Rgb kPanelBlue{9, 93, 197}, kPanelRed{255, 26, 25}, kListBack{24, 24, 24};
+
+std::string centre(const Rect& r, int wx, int wy) {
+    return std::to_string(wx + r.x + r.w / 2) + " " + std::to_string(wy + r.y + r.h / 2);
+}
+
+Rect moved(const Rect& r, int x, int y) { return {r.x + x, r.y + y, r.w, r.h}; }
+
+class PlayerEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "import", "convert", "identify"})
+            if (!e2e::on_path(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+        std::string missing = testaudio::IcecastServer::missing_tools();
+        if (!missing.empty()) GTEST_SKIP() << missing << " (scripts/setup installs it)";
+        fs::create_directories(shots_);
+        for (const auto& old : fs::directory_iterator(shots_)) fs::remove(old.path());
+        std::string error;
+        ASSERT_TRUE(x_.start(kScreenW, kScreenH, shots_ + "/xvfb.log", &error)) << error;
+        ASSERT_TRUE(icecast_.start()) << icecast_.log_tail();
+        ASSERT_TRUE(icecast_.set_title("Tone One")) << icecast_.log_tail();
+        work_ = dir_.path("home");
+        fs::create_directories(work_ / "windows");
+        // Narrow literals are compiled to Windows-1251, the station list's code page.
+        std::string pls = std::string("[Всё подряд]\r\nNumberOfEntries=1\r\nFile1=") +
+                          icecast_.mount_url() + "\r\nTitle1=" + kStationTitle +
+                          "\r\nVersion=2\r\n";
+        testaudio::write_file(work_ / "radio.pls", pls);
+    }
+    void TearDown() override {
+        e2e::stop(&player_);
+    }
+
+    void start_player() {
+        setenv("RADIOTOLK_DISPLAY", "sdl", 1);
+        setenv("RADIOTOLK_WINDIR", (work_ / "windows").c_str(), 1);
+        testaudio::use_disk_output(sound_file());
+        // Under the address sanitizer, the X and D-Bus libraries that SDL loads keep a few
+        // allocations past exit, which the leak check would turn into a failed exit. The
+        // program's own code is checked for leaks by the tests on the headless display.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string options = asan && *asan ? std::string(asan) + ":" : std::string();
+        setenv("ASAN_OPTIONS", (options + "detect_leaks=0").c_str(), 1);
+        player_ = e2e::spawn({E2E_PLAYER_PATH}, shots_ + "/radiotolk.log", work_.string());
+        ASSERT_GT(player_, 0);
+    }
+
+    fs::path sound_file() const { return dir_.path("sound.raw"); }
+
+    // The player's mapped X window of the given size, if there is exactly one.
+    std::optional<Rect> shown_window(int w, int h) {
+        std::optional<Rect> found;
+        for (const std::string& id : e2e::visible_windows_of(player_)) {
+            auto r = e2e::window_geometry(id);
+            if (r && r->w == w && r->h == h) {
+                if (found) return std::nullopt;
+                found = r;
+            }
+        }
+        return found;
+    }
+
+    // Takes screenshots until `ok` holds for one or the deadline passes; the last one is kept
+    // under `name` in the screenshot folder.
+    Screenshot screenshot_until(const std::string& name,
+                                const std::function<bool(const Screenshot&)>& ok) {
+        Screenshot last;
+        e2e::eventually([&] {
+            auto shot = e2e::take_screenshot(shots_ + "/" + name);
+            if (!shot) return false;
+            last = std::move(*shot);
+            return ok(last);
+        });
+        return last;
+    }
+
+    // A click as a person makes it: the pointer arrives, moves a little, then presses.
+    void click(const std::string& at) {
+        ASSERT_TRUE(e2e::xdotool("mousemove " + at));
+        int x = 0, y = 0;
+        std::sscanf(at.c_str(), "%d %d", &x, &y);
+        ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(x + 1) + " " + std::to_string(y) +
+                                 " click 1"));
+    }
+
+    static constexpr const char* kStationTitle = "Тестовый тон";
+    const std::string shots_ = E2E_SCREENSHOT_DIR;
+    e2e::XServer x_;
+    testaudio::IcecastServer icecast_;
+    testaudio::TempDir dir_;
+    fs::path work_;
+    pid_t player_ = -1;
+};
+
+std::vector<fs::path> recordings(const fs::path& dir) {
+    static const std::regex name(R"(\d\d_\d\d_\d\d(_\d+)?\.mp3)");
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (std::regex_match(e.path().filename().string(), name)) found.push_back(e.path());
+    return found;
+}
+
+TEST_F(PlayerEndToEnd, StartListDragPlayRecordAndClose) {
+    start_player();
+
+    // Start-up: the 250x73 main window, centred, with the blue panel under the ticker.
+    std::optional<Rect> win;
+    ASSERT_TRUE(e2e::eventually([&] { return (win = shown_window(kMainW, kMainH)).has_value(); }))
+        << "no 250x73 window of the player on " << x_.display();
+    EXPECT_NEAR(win->x, (kScreenW - kMainW) / 2, 1);
+    EXPECT_NEAR(win->y, (kScreenH - kMainH) / 2, 1);
+    EXPECT_FALSE(shown_window(kListW, kListH)) << "the list window is open at start";
+    Rect ticker = moved(kTicker, win->x, win->y);
+    Screenshot startup = screenshot_until("1_startup.png", [&](const Screenshot& s) {
+        return s.count(ticker, kPanelBlue) > ticker.w * ticker.h / 2;
+    });
+    EXPECT_GT(startup.count(ticker, kPanelBlue), ticker.w * ticker.h / 2)
+        << "the ticker's panel is not blue";
+    EXPECT_LT(startup.count(ticker, kPanelBlue), ticker.w * ticker.h) << "no ticker text";
+    EXPECT_EQ(startup.at(win->x - 2, win->y + 10), (Rgb{0, 0, 0})) << "outside the window";
+
+    // The playlist button slides the list window open under the main window.
+    click(centre(kPlaylistButton, win->x, win->y));
+    std::optional<Rect> list;
+    ASSERT_TRUE(e2e::eventually([&] { return (list = shown_window(kListW, kListH)).has_value(); }))
+        << "the list window did not open at full height";
+    EXPECT_EQ(list->x, win->x);
+    EXPECT_EQ(list->y, win->y + kListGap);
+    // The station's row: text on the list's dark background.
+    Rect row{list->x + kStationsX, list->y + kStationsY, 200, 14};
+    Screenshot opened = screenshot_until("2_list_open.png", [&](const Screenshot& s) {
+        return s.count(row, kListBack) < row.w * row.h - 30;
+    });
+    EXPECT_GT(opened.count(row, kListBack), row.w * row.h / 2) << "the list's skin is not shown";
+    EXPECT_LT(opened.count(row, kListBack), row.w * row.h - 30) << "the station's row is empty";
+
+    // Dragging the main window by its body: the list window follows it.
+    const int dx = -120, dy = -200;
+    int from_x = win->x + kBodyX, from_y = win->y + kBodyY;
+    ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(from_x) + " " +
+                             std::to_string(from_y) + " mousedown 1"));
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(from_x + dx * step / 4) + " " +
+                                 std::to_string(from_y + dy * step / 4)));
+    ASSERT_TRUE(e2e::xdotool("mouseup 1"));
+    Rect to{win->x + dx, win->y + dy, kMainW, kMainH};
+    EXPECT_TRUE(e2e::eventually([&] {
+        win = shown_window(kMainW, kMainH);
+        return win && win->x == to.x && win->y == to.y;
+    })) << "the main window is at "
+        << win.value_or(Rect{}) << ", not " << to;
+    ASSERT_TRUE(win);
+    EXPECT_TRUE(e2e::eventually([&] {
+        list = shown_window(kListW, kListH);
+        return list && list->x == to.x && list->y == to.y + kListGap;
+    })) << "the list window is at "
+        << list.value_or(Rect{}) << ", not under the main window at " << to;
+    ticker = moved(kTicker, win->x, win->y);
+    Rect title = moved(kTitle, win->x, win->y);
+    Screenshot dragged = screenshot_until("3_dragged.png", [&](const Screenshot& s) {
+        return s.count(ticker, kPanelBlue) > ticker.w * ticker.h / 2;
+    });
+    EXPECT_GT(dragged.count(ticker, kPanelBlue), ticker.w * ticker.h / 2)
+        << "the main window is not drawn at its new place";
+
+    // A double click on the station: the tone plays and the title panel changes.
+    int row_x = list->x + kStationsX + 40, row_y = list->y + kStationsY + 6;
+    ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(row_x) + " " + std::to_string(row_y)));
+    ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(row_x + 1) + " " +
+                             std::to_string(row_y) + " click --repeat 2 --delay 80 1"));
+    testaudio::ToneStats tone;
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            tone = testaudio::analyse_disk_output(sound_file());
+            return tone.loud_seconds > 1.5;
+        },
+        std::chrono::seconds(30)))
+        << "loud for " << tone.loud_seconds << " s in " << sound_file();
+    EXPECT_NEAR(tone.frequency, 1000, 30);
+    Screenshot playing = screenshot_until("4_playing.png", [&](const Screenshot& s) {
+        return s.differing(dragged, title) > 20;
+    });
+    EXPECT_GT(playing.differing(dragged, title), 20) << "the title panel did not change";
+    EXPECT_GT(playing.count(ticker, kPanelBlue), ticker.w * ticker.h / 2);
+
+    // Recording on: the panel turns red and a file named after the time of day grows.
+    click(centre(kRecordButton, win->x, win->y));
+    Screenshot red = screenshot_until("5_recording.png", [&](const Screenshot& s) {
+        return s.count(ticker, kPanelRed) > ticker.w * ticker.h / 2;
+    });
+    EXPECT_GT(red.count(ticker, kPanelRed), ticker.w * ticker.h / 2) << "the panel is not red";
+    std::vector<fs::path> files;
+    EXPECT_TRUE(e2e::eventually([&] {
+        files = recordings(work_);
+        return files.size() == 1 && fs::file_size(files[0]) > 32 * 1024;
+    })) << "no recording of 32 KiB in "
+        << work_;
+
+    // Recording off: the panel is blue again and the file holds an MP3 stream.
+    click(centre(kRecordButton, win->x, win->y));
+    Screenshot blue = screenshot_until("6_recorded.png", [&](const Screenshot& s) {
+        return s.count(ticker, kPanelBlue) > ticker.w * ticker.h / 2;
+    });
+    EXPECT_GT(blue.count(ticker, kPanelBlue), ticker.w * ticker.h / 2)
+        << "the panel did not turn blue again";
+    EXPECT_EQ(blue.count(ticker, kPanelRed), 0);
+    ASSERT_EQ(files.size(), 1u);
+    auto probe = e2e::run("ffprobe -v error -show_entries format=format_name,duration -of csv=p=0 '" +
+                          files[0].string() + "'");
+    ASSERT_TRUE(probe) << files[0] << " is not a media file";
+    EXPECT_EQ(probe->substr(0, 4), "mp3,") << *probe;
+    EXPECT_GT(std::atof(probe->c_str() + 4), 1.5) << *probe;
+
+    // The close link ends the program cleanly and leaves the settings file.
+    click(centre(kCloseLink, win->x, win->y));
+    int status = -1;
+    ASSERT_TRUE(e2e::eventually([&] { return waitpid(player_, &status, WNOHANG) == player_; }))
+        << "the player did not exit";
+    player_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(fs::exists(work_ / "imf.pcs"));
+}
+
+}  // namespace
