@@ -125,13 +125,14 @@ TEST_F(StartupTest, SettingsWrittenAtExitComeBackAtTheNextStart) {
 }
 
 TEST_F(StartupTest, BadSettingsStillStart) {
+    static constexpr char kGarbage[] = "\xff\xfe\x00garbage=\x01\x02\n[[[";
     struct Row {
         const char* name;
         std::string file;
         int32_t track;
         int32_t selected;
     } rows[] = {
-        {"garbage", std::string("\xff\xfe\x00garbage=\x01\x02\n[[[", 20), 0, 0},  // scans here
+        {"garbage", std::string(kGarbage, sizeof kGarbage - 1), 0, 0},  // scans here
         {"vanished folder", "Путь=/no/such/folder/x.mp3\r\nПозиция=1\r\n", 1, -1},
         {"position past the end", "Путь=" + (dir_ / "a.wav").string() + "\r\nПозиция=7\r\n", 7, -1},
         {"no row selected", "Путь=" + (dir_ / "a.wav").string() + "\r\nПозиция=-1\r\n", -1, -1},
