@@ -67,16 +67,17 @@ LRESULT paint(GadgetRecord* g) {
 // Hovering lasts while the link holds the capture: it takes it when the pointer arrives and
 // lets it go when the pointer leaves (or the parent is disabled behind a requester).
 LRESULT mouse_move(GadgetRecord* g, LPARAM lparam) {
-    if (GetCapture() != g->hwnd) {
-        SetCapture(g->hwnd);
-        InvalidateRect(g->hwnd, nullptr, FALSE);
-        return 0;
-    }
     RECT r;
     GetClientRect(g->hwnd, &r);
-    int x = static_cast<SHORT>(LOWORD(lparam)), y = static_cast<SHORT>(HIWORD(lparam));
-    if (x < 0 || y < 0 || x > r.right || y > r.bottom || !IsWindowEnabled(GetParent(g->hwnd)))
+    POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    bool over = PtInRect(&r, p) && IsWindowEnabled(GetParent(g->hwnd));
+    bool hovering = GetCapture() == g->hwnd;
+    if (over && !hovering) {
+        SetCapture(g->hwnd);
+        InvalidateRect(g->hwnd, nullptr, FALSE);
+    } else if (!over && hovering) {
         ReleaseCapture();
+    }
     return 0;
 }
 
