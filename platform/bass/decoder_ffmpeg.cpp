@@ -62,8 +62,7 @@ class FfmpegDecoder final : public Decoder {
         if (!af_) return false;
         auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
         if (!buffer) return false;
-        io_ = af_->io_alloc(buffer, kIoBufferSize, 0, source_.get(), read_source,
-                                      nullptr, nullptr);
+        io_ = af_->io_alloc(buffer, kIoBufferSize, 0, source_.get(), read_source, nullptr, nullptr);
         if (!io_) {
             av_free(buffer);
             return false;
@@ -139,7 +138,8 @@ class FfmpegDecoder final : public Decoder {
     // A live stream opened without probing has no sample rate yet, which av_find_best_stream
     // would hold against it: take the first audio stream.
     int first_audio_stream() const {
-        if (seekable_) return af_->find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (seekable_)
+            return af_->find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         for (unsigned i = 0; i < format_->nb_streams; ++i)
             if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
                 return static_cast<int>(i);

@@ -60,8 +60,7 @@ class MidiDecoder final : public Decoder {
         fs_.settings_setint(settings_, "synth.dynamic-sample-loading", 1);
         fs_.settings_setstr(settings_, "player.timing-source", "sample");
         synth_ = fs_.new_synth(settings_);
-        if (!synth_ || fs_.synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED)
-            return false;
+        if (!synth_ || fs_.synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED) return false;
         rate_ = kRate;
         channels_ = 2;
         length_ = static_cast<int64_t>(timing_.length_seconds() * kRate);

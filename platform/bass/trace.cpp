@@ -18,8 +18,7 @@ bool trace_enabled() {
 void trace_mark(const char* what) {
     if (!trace_enabled()) return;
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    std::fprintf(stderr, "audio-trace %.6f %s\n", std::chrono::duration<double>(now).count(),
-                 what);
+    std::fprintf(stderr, "audio-trace %.6f %s\n", std::chrono::duration<double>(now).count(), what);
 }
 
 }  // namespace bass

@@ -402,9 +402,11 @@ TEST(JoiningMidStream, StartsWithSoundAndKeepsRealSilence) {
     } cases[] = {{"tone", 0.5}, {"silence", 0.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto wav = dir.path(std::string(c.name) + ".wav"), mp3 = dir.path(std::string(c.name) + ".mp3");
+        auto wav = dir.path(std::string(c.name) + ".wav"),
+             mp3 = dir.path(std::string(c.name) + ".mp3");
         testaudio::write_wav(wav, 44100, 2, testaudio::sine(1000, 44100, 2, 2.0, c.amplitude));
-        if (!testaudio::encode(wav, mp3, "-c:a libmp3lame -b:a 128k -write_xing 0 -id3v2_version 0"))
+        if (!testaudio::encode(wav, mp3,
+                               "-c:a libmp3lame -b:a 128k -write_xing 0 -id3v2_version 0"))
             GTEST_SKIP() << "ffmpeg with an MP3 encoder is not installed";
         std::string bytes = testaudio::read_file(mp3);
         // Cut at a frame header half-way: that frame's data starts in the frames before it.
