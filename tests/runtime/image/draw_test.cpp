@@ -140,14 +140,14 @@ TEST_F(DrawTest, EmptyTextAndNoState) {
 
 // A 3x14 32-bit image: red rows on top, blue rows below, alpha 0 throughout.
 void make_gradient_column(ObjNumber number) {
-    PngSpec spec{3, 14, PNG_COLOR_TYPE_RGBA, 8, false, {}};
+    PngDesc desc{3, 14, PNG_COLOR_TYPE_RGBA, 8, false, {}};
     for (int y = 0; y < 14; ++y) {
         std::vector<uint8_t> row;
         for (int x = 0; x < 3; ++x)
             row.insert(row.end(), {uint8_t(y < 7 ? 200 : 0), 0, uint8_t(y < 7 ? 0 : 200), 0});
-        spec.rows.push_back(row);
+        desc.rows.push_back(row);
     }
-    auto data = encode_png(spec);
+    auto data = encode_png(desc);
     ASSERT_NE(img_catch(number, data.data(), static_cast<intptr_t>(data.size())), 0);
 }
 

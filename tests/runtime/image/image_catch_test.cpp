@@ -8,7 +8,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct PngCase {
     const char* name;
-    PngSpec spec;
+    PngDesc desc;
     int32_t depth;
     Bytes top_left;      // B, G, R (, A) of pixel (0, 0)
     Bytes bottom_right;  // of pixel (1, 1)
@@ -76,7 +76,7 @@ class ImageCatchTest : public ImageTest {};
 TEST_F(ImageCatchTest, PngColourTypesGiveDepthAndOrientation) {
     for (const PngCase& k : png_cases()) {
         SCOPED_TRACE(k.name);
-        Bytes data = encode_png(k.spec);
+        Bytes data = encode_png(k.desc);
         ASSERT_FALSE(data.empty());
         ASSERT_NE(img_catch(1, data.data(), static_cast<intptr_t>(data.size())), 0);
         EXPECT_EQ(img_depth(1), k.depth);
@@ -88,13 +88,13 @@ TEST_F(ImageCatchTest, PngColourTypesGiveDepthAndOrientation) {
 }
 
 TEST_F(ImageCatchTest, InterlacedPngDeliversEveryPixelOfEveryPass) {
-    PngSpec spec{9, 7, PNG_COLOR_TYPE_RGB, 8, true, {}};
+    PngDesc desc{9, 7, PNG_COLOR_TYPE_RGB, 8, true, {}};
     for (int y = 0; y < 7; ++y) {
         Bytes row;
         for (int x = 0; x < 9; ++x) row.insert(row.end(), {uint8_t(x), uint8_t(y), uint8_t(x * y)});
-        spec.rows.push_back(row);
+        desc.rows.push_back(row);
     }
-    Bytes data = encode_png(spec);
+    Bytes data = encode_png(desc);
     ASSERT_NE(img_catch(0, data.data(), static_cast<intptr_t>(data.size())), 0);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 9; ++x)
