@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "tests/e2e/support/x_session.h"
@@ -134,11 +133,22 @@ class PlayerEndToEnd : public ::testing::Test {
     pid_t player_ = -1;
 };
 
+// A recording's name: the time of day as HH_MM_SS, perhaps a numeric suffix, then ".mp3".
+bool is_recording_name(const std::string& name) {
+    auto digits = [&](size_t from, size_t to) {
+        return to <= name.size() && from < to &&
+               std::all_of(name.begin() + from, name.begin() + to, ::isdigit);
+    };
+    if (name.size() < 12 || !name.ends_with(".mp3")) return false;
+    if (!digits(0, 2) || name[2] != '_' || !digits(3, 5) || name[5] != '_' || !digits(6, 8))
+        return false;
+    return name.size() == 12 || (name[8] == '_' && digits(9, name.size() - 4));
+}
+
 std::vector<fs::path> recordings(const fs::path& dir) {
-    static const std::regex name(R"(\d\d_\d\d_\d\d(_\d+)?\.mp3)");
     std::vector<fs::path> found;
     for (const auto& e : fs::directory_iterator(dir))
-        if (std::regex_match(e.path().filename().string(), name)) found.push_back(e.path());
+        if (is_recording_name(e.path().filename().string())) found.push_back(e.path());
     return found;
 }
 
