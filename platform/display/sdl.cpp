@@ -4,6 +4,7 @@
 // coordinates. A call from another thread wakes it with an SDL user event and waits for the
 // call to finish, so the backend's entries are synchronous and may be called from any thread.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,6 +39,7 @@ struct VideoThread {
     // Video-thread state.
     std::map<WindowId, SDL_Window*> windows;
     SDL_Cursor* cursors[2] = {nullptr, nullptr};
+    SDL_Point x11_pointer{0, 0};  // where the last X pointer event was, on the screen
 };
 
 VideoThread& vt() {
@@ -96,21 +98,20 @@ WindowId id_of(Uint32 sdl_window_id) {
     return 0;
 }
 
-// A pointer event's position on the screen. The event's offset is relative to where its window
-// was when the event happened, but SDL reports the window's present position: while a window is
-// dragged, a move made after the event already counts, and adding the two overshoots by one
-// step. So the global position is taken where SDL can tell it (X11), else the window's origin
-// plus the offset.
-Event pointer_event(EventType type, Uint32 sdl_window, int32_t x, int32_t y) {
-    static const bool global = [] {
+// Whether SDL's video runs on X11: then the pointer's motion and buttons are taken from the X
+// events themselves (see translate_x11), and SDL's own pointer events are ignored.
+bool on_x11() {
+    static const bool x11 = [] {
         const char* driver = SDL_GetCurrentVideoDriver();
         return driver && std::strcmp(driver, "x11") == 0;
     }();
+    return x11;
+}
+
+// A pointer event's position on the screen: the event's offset from its window's origin plus
+// that origin. (Only off X11; there the X event carries the screen position.)
+Event pointer_event(EventType type, Uint32 sdl_window, int32_t x, int32_t y) {
     Event e{.type = type, .window = id_of(sdl_window), .x = x, .y = y};
-    if (global) {
-        SDL_GetGlobalMouseState(&e.x, &e.y);
-        return e;
-    }
     if (SDL_Window* w = SDL_GetWindowFromID(sdl_window)) {
         int wx = 0, wy = 0;
         SDL_GetWindowPosition(w, &wx, &wy);
@@ -120,6 +121,50 @@ Event pointer_event(EventType type, Uint32 sdl_window, int32_t x, int32_t y) {
         SDL_GetGlobalMouseState(&e.x, &e.y);
     }
     return e;
+}
+
+// On X11 SDL's pointer events cannot give the screen position while a window moves under the
+// pointer, which is just what dragging a window by its body does:
+// - their offsets are relative to the window's origin when X made the event, but SDL only knows
+//   the origin as it is now, after moves made since;
+// - SDL drops a motion whose offset from the window equals the previous one, so a pointer that
+//   moves by as much as the window just moved is not reported at all;
+// - SDL's global pointer position is cached until XInput reports raw motion, which it does not
+//   while the pointer is grabbed (the capture), so it stays where the press was.
+// The X events carry the position on the root window, so that is what is passed on.
+WindowId id_of_x11(::Window xwindow) {
+    for (auto& [id, w] : vt().windows) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 &&
+            info.info.x11.window == xwindow)
+            return id;
+    }
+    return 0;
+}
+
+void translate_x11(const XEvent& x) {
+    if (x.type == MotionNotify) {
+        vt().x11_pointer = {x.xmotion.x_root, x.xmotion.y_root};
+        send({.type = EventType::kMouseMove,
+              .window = id_of_x11(x.xmotion.window),
+              .x = x.xmotion.x_root,
+              .y = x.xmotion.y_root});
+        return;
+    }
+    if (x.type != ButtonPress && x.type != ButtonRelease) return;
+    vt().x11_pointer = {x.xbutton.x_root, x.xbutton.y_root};
+    // Buttons 4 to 7 are the wheel, which SDL reports as such; 8 and up are not passed on.
+    unsigned b = x.xbutton.button;
+    if (b < Button1 || b > Button3) return;
+    send({.type = EventType::kMouseButton,
+          .window = id_of_x11(x.xbutton.window),
+          .x = x.xbutton.x_root,
+          .y = x.xbutton.y_root,
+          .button = b == Button1   ? MouseButton::kLeft
+                    : b == Button3 ? MouseButton::kRight
+                                   : MouseButton::kMiddle,
+          .down = x.type == ButtonPress});
 }
 
 MouseButton button_of(Uint8 b) {
@@ -138,12 +183,18 @@ void translate_text(const SDL_TextInputEvent& t) {
 
 void translate(const SDL_Event& ev) {
     switch (ev.type) {
+        case SDL_SYSWMEVENT:
+            if (ev.syswm.msg && ev.syswm.msg->subsystem == SDL_SYSWM_X11)
+                translate_x11(ev.syswm.msg->msg.x11.event);
+            break;
         case SDL_MOUSEMOTION:
+            if (on_x11()) break;
             send(
                 pointer_event(EventType::kMouseMove, ev.motion.windowID, ev.motion.x, ev.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (on_x11()) break;
             Event e = pointer_event(EventType::kMouseButton, ev.button.windowID, ev.button.x,
                                     ev.button.y);
             e.button = button_of(ev.button.button);
@@ -153,7 +204,13 @@ void translate(const SDL_Event& ev) {
         }
         case SDL_MOUSEWHEEL: {
             Event e = pointer_event(EventType::kMouseWheel, ev.wheel.windowID, 0, 0);
-            SDL_GetGlobalMouseState(&e.x, &e.y);
+            // On X11 the wheel's button press came just before, with the pointer's position.
+            if (on_x11()) {
+                e.x = vt().x11_pointer.x;
+                e.y = vt().x11_pointer.y;
+            } else {
+                SDL_GetGlobalMouseState(&e.x, &e.y);
+            }
             e.wheel = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
             if (e.wheel != 0) send(e);
             break;
@@ -179,6 +236,7 @@ void video_main(std::promise<bool>* started) {
     started->set_value(ok);
     if (!ok) return;
     SDL_StartTextInput();
+    if (on_x11()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     for (;;) {
         SDL_Event ev;
         if (SDL_WaitEvent(&ev) && ev.type != vt().wake_event) translate(ev);

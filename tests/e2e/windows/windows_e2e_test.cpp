@@ -135,6 +135,13 @@ class Output {
             }
         }
     }
+    // The same without waiting: only the lines read so far.
+    std::optional<size_t> find(size_t from, const std::function<bool(const std::string&)>& match) {
+        std::lock_guard lock(mu_);
+        for (size_t i = from; i < lines_.size(); ++i)
+            if (match(lines_[i])) return i;
+        return std::nullopt;
+    }
     std::optional<size_t> wait_event(size_t from, const std::function<bool(const Event&)>& match) {
         return wait_for(from, [&](const std::string& l) {
             auto e = parse_event(l);
@@ -350,12 +357,38 @@ TEST_F(WindowsEndToEnd, ClickDoubleClickDragAndScreenshot) {
     xdotool("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " mousedown 1");
     ASSERT_TRUE(output_->wait_for(mark, [](const std::string& l) { return l == "drag"; }))
         << output_->all();
-    for (int step = 1; step <= 4; ++step)
-        xdotool("mousemove " + std::to_string(from.x + by.x * step / 4) + " " +
-                std::to_string(from.y + by.y * step / 4));
+    // While the button is held the window follows the pointer: after each step the X window is
+    // already where the step put it, and at the end the screen shows it there, before the
+    // release ends the move loop. (The steps are equal, so a pointer move that keeps its offset
+    // from the window it drags must count too.)
+    const Rgb face{240, 240, 240};
+    const auto ends_drag = [](const std::string& l) { return l.rfind("moved", 0) == 0; };
+    Point held{};
+    for (int step = 1; step <= 4; ++step) {
+        Point at{from.x + by.x * step / 4, from.y + by.y * step / 4};
+        xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+        held = {win.x + at.x - from.x, win.y + at.y - from.y};
+        std::optional<Point> p;
+        ASSERT_TRUE(eventually([&] {
+            p = x_window_position();
+            return p && p->x == held.x && p->y == held.y;
+        })) << "step "
+            << step << " with the button held: the X window is at "
+            << (p ? std::to_string(p->x) + "," + std::to_string(p->y) : std::string("?"))
+            << ", not at " << held.x << "," << held.y;
+    }
+    std::string held_png = std::string(E2E_SCREENSHOT_DIR) + "/windows_held.png";
+    std::optional<Screenshot> held_shot;
+    EXPECT_TRUE(eventually([&] {
+        held_shot = take_screenshot(held_png);
+        return held_shot && held_shot->at(held.x + kBodyX, held.y + kBodyY) == face &&
+               held_shot->at(held.x + kWinW - 3, held.y + kWinH - 3) == face;
+    })) << "with the button held the screen does not show the window at "
+        << held.x << "," << held.y << "; see " << held_png;
+    EXPECT_FALSE(output_->find(mark, ends_drag)) << "the move ended before the release\n"
+                                                 << output_->all();
     xdotool("mouseup 1");
-    auto moved =
-        output_->wait_for(mark, [](const std::string& l) { return l.rfind("moved", 0) == 0; });
+    auto moved = output_->wait_for(mark, ends_drag);
     ASSERT_TRUE(moved) << output_->all();
     Point to{win.x + by.x, win.y + by.y};
     EXPECT_EQ(output_->line(*moved),
@@ -372,8 +405,8 @@ TEST_F(WindowsEndToEnd, ClickDoubleClickDragAndScreenshot) {
     // The screen as it shows now: the window's body, the panel's colour, the selected row, and
     // the root window around the window. The screen may lag behind a repaint, so take
     // screenshots until it shows the window at its new place.
-    const Rgb face{240, 240, 240}, panel{kPanelRgb[0], kPanelRgb[1], kPanelRgb[2]},
-        highlight{0, 120, 215}, root{0, 0, 0};
+    const Rgb panel{kPanelRgb[0], kPanelRgb[1], kPanelRgb[2]}, highlight{0, 120, 215},
+        root{0, 0, 0};
     std::string png = std::string(E2E_SCREENSHOT_DIR) + "/windows.png";
     std::optional<Screenshot> shot;
     eventually([&] {
