@@ -67,7 +67,7 @@ bool Channel::play() {
         ++generation_;
         pending_seek_ = 0;
         output_.reset(0);
-        output_read_ = 0;
+        output_read_ = queued_frames_ = 0;
         history_.reset(0);
         base_frame_ = decoded_end_ = 0;
         decoder_ended_ = heard_end_ = false;
@@ -96,7 +96,7 @@ bool Channel::set_position(int64_t frame) {
     ++generation_;
     pending_seek_ = frame;
     output_.reset(0);
-    output_read_ = 0;
+    output_read_ = queued_frames_ = 0;
     history_.reset(frame);
     base_frame_ = decoded_end_ = frame;
     decoder_ended_ = heard_end_ = false;
@@ -106,7 +106,14 @@ bool Channel::set_position(int64_t frame) {
 
 int64_t Channel::heard_frame() const {
     if (heard_end_) return decoded_end_;
-    int64_t heard = base_frame_ + output_read_ / kOutputChannels * rate_ / kOutputRate;
+    // The latest queued pull is heard as the clock advances from when it was handed over.
+    int64_t read = output_read_ / kOutputChannels;
+    if (queued_frames_ > 0) {
+        auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - mixed_at_);
+        auto played = static_cast<int64_t>(elapsed.count() * kOutputRate);
+        read -= std::max<int64_t>(queued_frames_ - played, 0);
+    }
+    int64_t heard = base_frame_ + read * rate_ / kOutputRate;
     return std::min(heard, decoded_end_);
 }
 
@@ -133,13 +140,17 @@ void Channel::heard_samples(float* out) const {
     history_.copy(heard_frame() - kFftSize, kFftSize, out);
 }
 
-void Channel::mix_into(float* out, int frames) {
+void Channel::mix_into(float* out, int frames, bool queued) {
     std::lock_guard lock(mu_);
     if (run_ != Activity::playing) return;
     int64_t available = (output_.end() - output_read_) / kOutputChannels;
     int64_t n = std::min<int64_t>(frames, available);
     output_.add_to(output_read_, static_cast<size_t>(n * kOutputChannels), out, volume_);
     output_read_ += n * kOutputChannels;
+    if (queued) {
+        queued_frames_ = n;
+        mixed_at_ = std::chrono::steady_clock::now();
+    }
     if (n > 0 && !mixed_any_) {
         mixed_any_ = true;
         trace_mark(live_ ? "first samples mixed (live)" : "first samples mixed");

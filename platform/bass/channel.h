@@ -3,6 +3,7 @@
 // thread; after stop() the channel stays harmless to call.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -46,8 +47,9 @@ class Channel {
     int channels() const { return channels_; }
     bool live() const { return live_; }
 
-    // Output thread: adds this channel's next frames (stereo, 44100 Hz) into out.
-    void mix_into(float* out, int frames);
+    // Output thread: adds this channel's next frames (stereo, 44100 Hz) into out. queued: out
+    // starts playing now and is heard over the next frames/44100 s, not at once.
+    void mix_into(float* out, int frames, bool queued);
 
   private:
     void decode_loop();
@@ -69,6 +71,9 @@ class Channel {
     SampleRing output_;   // stereo 44100 Hz, read from output_read_
     SampleRing history_;  // mono at the stream's rate, indexed by stream frame
     int64_t output_read_ = 0;
+    // The frames of the latest queued pull still to be heard at mixed_at_ (0 when nothing waits).
+    int64_t queued_frames_ = 0;
+    std::chrono::steady_clock::time_point mixed_at_;
     int64_t base_frame_ = 0;   // stream frame where output position 0 lies (after a seek)
     int64_t decoded_end_ = 0;  // stream frame after the last decoded one
     int64_t length_;

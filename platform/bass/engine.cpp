@@ -30,21 +30,27 @@ Engine& engine() {
     return e;
 }
 
+template <PullTiming timing>
 void mix(float* out, int frames) {
     std::fill(out, out + static_cast<size_t>(frames) * kOutputChannels, 0.0f);
     Engine& e = engine();
     std::lock_guard lock(e.mix_mu);
-    for (auto& channel : e.mixing) channel->mix_into(out, frames);
+    for (auto& channel : e.mixing) channel->mix_into(out, frames, timing == PullTiming::queued);
     for (int i = 0; i < frames * kOutputChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+bool open(const OutputBackend& backend) {
+    return backend.open(backend.timing == PullTiming::queued ? mix<PullTiming::queued>
+                                                             : mix<PullTiming::played>);
 }
 
 const OutputBackend* open_output() {
     const char* forced = std::getenv("RADIOTOLK_AUDIO");
     std::string choice = forced ? forced : "";
-    if (choice == "null") return kNullOutput.open(mix) ? &kNullOutput : nullptr;
-    if (choice == "disk" && kSdlDiskOutput.open(mix)) return &kSdlDiskOutput;
-    if (choice != "disk" && kSdlOutput.open(mix)) return &kSdlOutput;
-    return kNullOutput.open(mix) ? &kNullOutput : nullptr;
+    if (choice == "null") return open(kNullOutput) ? &kNullOutput : nullptr;
+    if (choice == "disk" && open(kSdlDiskOutput)) return &kSdlDiskOutput;
+    if (choice != "disk" && open(kSdlOutput)) return &kSdlOutput;
+    return open(kNullOutput) ? &kNullOutput : nullptr;
 }
 
 }  // namespace

@@ -6,8 +6,15 @@ namespace bass {
 // Fills `frames` interleaved stereo frames; called on the backend's thread.
 using MixFn = void (*)(float* out, int frames);
 
+// How a backend's pulls relate to what is heard.
+enum class PullTiming {
+    played,  // pulls frames once the clock says they have played (nothing waits in a buffer)
+    queued,  // pulls a buffer that starts playing now and takes frames/44100 s to play
+};
+
 struct OutputBackend {
     const char* name;
+    PullTiming timing;
     // Opens the device and starts pulling through mix. false when no device opens.
     bool (*open)(MixFn mix);
     // Stops pulling; mix is not called once this returns.

@@ -44,6 +44,6 @@ void close_null() {
 
 }  // namespace
 
-const OutputBackend kNullOutput = {"null", open_null, close_null};
+const OutputBackend kNullOutput = {"null", PullTiming::played, open_null, close_null};
 
 }  // namespace bass

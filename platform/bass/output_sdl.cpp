@@ -23,7 +23,9 @@ bool open_device(MixFn mix) {
     want.freq = 44100;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = 1024;
+    // 46 ms per callback: half the wake-ups (and disk-driver writes) of 1024 frames, at 23 ms
+    // more output latency.
+    want.samples = 2048;
     want.callback = pull;
     g_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (g_device == 0) {
@@ -52,7 +54,7 @@ void close_sdl() {
 
 }  // namespace
 
-const OutputBackend kSdlOutput = {"sdl", open_sdl, close_sdl};
-const OutputBackend kSdlDiskOutput = {"disk", open_disk, close_sdl};
+const OutputBackend kSdlOutput = {"sdl", PullTiming::queued, open_sdl, close_sdl};
+const OutputBackend kSdlDiskOutput = {"disk", PullTiming::queued, open_disk, close_sdl};
 
 }  // namespace bass
