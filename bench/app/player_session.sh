@@ -1,0 +1,45 @@
+# Sourced by the player benchmarks: an Xvfb screen and the player started on it in a scratch
+# working folder with a one-station radio.pls. Needs $dir (a scratch folder) and $player (the
+# radiotolk binary). start_x sets DISPLAY; stop_x ends it.
+xvfb=""
+start_x() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br 3> "$dir/display" \
+    > "$dir/xvfb.log" 2>&1 & xvfb=$!
+  until [ -s "$dir/display" ]; do sleep 0.05; done
+  export DISPLAY=":$(tr -d '\n' < "$dir/display")"
+}
+stop_x() { kill $xvfb 2> /dev/null || true; wait $xvfb 2> /dev/null || true; xvfb=""; }
+
+now() { date +%s.%N; }
+
+# write_pls <folder> <url>: the station list in Windows-1251, one station in "Всё подряд".
+write_pls() {
+  printf '[Всё подряд]\r\nNumberOfEntries=1\r\nFile1=%s\r\nTitle1=%s\r\nVersion=2\r\n' "$2" "$2" |
+    iconv -f UTF-8 -t CP1251 > "$1/radio.pls"
+}
+
+# launch_player <folder> <disk-file>: starts radiotolk there on the SDL display; sets $pid and
+# $launched (epoch seconds just before the start).
+launch_player() {
+  mkdir -p "$1/windows"
+  launched=$(now)
+  (cd "$1" && RADIOTOLK_DISPLAY=sdl RADIOTOLK_WINDIR="$1/windows" RADIOTOLK_AUDIO=disk \
+    SDL_DISKAUDIOFILE="$2" exec "$player" > "$1/radiotolk.log" 2>&1) & pid=$!
+}
+
+# window_of <pid> <w> <h> <timeout-s>: prints "id x y" of the pid's visible window of that size.
+window_of() {
+  local until id; until=$(echo "$(now) + $4" | bc -l)
+  while (( $(echo "$(now) < $until" | bc -l) )); do
+    for id in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do
+      local geo; geo=$(xdotool getwindowgeometry --shell "$id" 2> /dev/null) || continue
+      local X="" Y="" WIDTH="" HEIGHT=""; eval "$geo"
+      if [ "$WIDTH" = "$2" ] && [ "$HEIGHT" = "$3" ]; then echo "$id $X $Y"; return 0; fi
+    done
+  done
+  return 1
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hwm_kib() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
