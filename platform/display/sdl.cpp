@@ -230,6 +230,10 @@ void video_main(std::promise<bool>* started) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Our surfaces are drawn in software: present them through the window system's own
+    // framebuffer (XShm/XPutImage on X11), never through an OpenGL texture. Mesa's software
+    // OpenGL could deadlock while a window shrank to nothing (the list window's slide).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) vt().wake_event = SDL_RegisterEvents(1);
     ok = ok && vt().wake_event != static_cast<Uint32>(-1);

@@ -1,4 +1,5 @@
 // Chooses the display backend once per process.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -19,6 +20,11 @@ const Backend* choose() {
     if (forced && std::strcmp(forced, "headless") == 0) return &headless_backend();
     bool want_sdl = (forced && std::strcmp(forced, "sdl") == 0) || display_available();
     if (want_sdl && sdl_backend().init()) return &sdl_backend();
+    // Windows nobody can see must not pass silently when a display was asked for.
+    if (want_sdl)
+        std::fprintf(stderr, "radiotolk: the display could not be opened (DISPLAY=%s); "
+                             "running without visible windows\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
     headless_backend().init();
     return &headless_backend();
 }
