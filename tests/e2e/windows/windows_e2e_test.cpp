@@ -22,30 +22,17 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/support/x_session.h"
 #include "tests/e2e/windows/layout.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using e2e::Clock;
 constexpr auto kDeadline = std::chrono::seconds(20);
-
-bool on_path(const char* tool) {
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-// Runs a shell command and returns its standard output; nullopt when it fails.
-std::optional<std::string> run(const std::string& cmd) {
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = pclose(p);
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return out;
-}
+using e2e::eventually;
+using e2e::on_path;
+using e2e::run;
+using e2e::stop;
 
 // Starts argv with `keep_fd` (if not -1) as file descriptor `as_fd` and stdout into `out_fd`
 // (if not -1); every other descriptor of ours is close-on-exec.
@@ -67,31 +54,6 @@ pid_t spawn(const std::vector<std::string>& argv, int keep_fd, int as_fd, int ou
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
-}
-
-void stop(pid_t* pid) {
-    if (*pid <= 0) return;
-    kill(*pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(*pid, nullptr, WNOHANG) == *pid) {
-            *pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(*pid, SIGKILL);
-    waitpid(*pid, nullptr, 0);
-    *pid = -1;
-}
-
-// Polls `ok` until it holds or the deadline passes.
-bool eventually(const std::function<bool()>& ok, Clock::duration limit = kDeadline) {
-    auto end = Clock::now() + limit;
-    for (;;) {
-        if (ok()) return true;
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
 }
 
 struct Event {
