@@ -22,6 +22,14 @@ void solid(uint8_t* p, int32_t s, const TextPixel& t) {
     int32_t a = s / 3;  // the whole part of coverage * 255
     const ColourRegs& f = *t.front;
     const ColourRegs& k = *t.back;
+    if (a == 0 && !t.painted) return;  // what the mix gives for no coverage, and for full:
+    const ColourRegs* whole = a == 0 ? &k : a == 255 ? &f : nullptr;
+    if (whole) {
+        p[0] = static_cast<uint8_t>(whole->raw_b);
+        p[1] = static_cast<uint8_t>(whole->raw_g);
+        p[2] = static_cast<uint8_t>(whole->raw_r);
+        return;
+    }
     p[0] = mix255(a, f.raw_b, t.painted ? k.raw_b : p[0]);
     p[1] = mix255(a, f.raw_g, t.painted ? k.raw_g : p[1]);
     p[2] = mix255(a, f.raw_r, t.painted ? k.raw_r : p[2]);

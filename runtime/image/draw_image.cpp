@@ -124,28 +124,127 @@ bool visible_window(const Canvas& c, int32_t x, int32_t y, int32_t w, int32_t h,
     return true;
 }
 
-// The window of the source scaled to width x height, as a DIB section of the window's size.
-HBITMAP scaled_copy(HBITMAP dib, int32_t width, int32_t height, const Window& win) {
-    BITMAP bm{};
-    if (!GetObjectA(dib, sizeof bm, &bm)) return nullptr;
-    int32_t depth = bm.bmBitsPixel <= 24 ? 24 : 32;
-    HBITMAP copy = dib_create(win.w, win.h, depth, nullptr);
+// The scaled copy's bitmap and the two memory DCs, kept on the thread from one drawing to the
+// next: the level display scales the same backdrop into a bar of the same size 54 times a
+// tick. The handles are checked before each use, so a GDI that was reset is noticed.
+class ScaleScratch {
+  public:
+    ~ScaleScratch() { release(); }
+
+    // The bitmap, width x height at depth bits, selected into to(); null when GDI fails.
+    HBITMAP bitmap(int32_t width, int32_t height, int32_t depth) {
+        if (!dcs_alive()) release();
+        if (!from_) from_ = CreateCompatibleDC(nullptr);
+        if (!to_) to_ = CreateCompatibleDC(nullptr);
+        if (!from_ || !to_) return nullptr;
+        if (bitmap_ && (width_ != width || height_ != height || depth_ != depth ||
+                        GetObjectType(bitmap_) != OBJ_BITMAP))
+            drop_bitmap();
+        fresh_ = !bitmap_;
+        if (!bitmap_) {
+            bitmap_ = dib_create(width, height, depth, nullptr);
+            if (!bitmap_) return nullptr;
+            to_first_ = SelectObject(to_, bitmap_);
+            width_ = width, height_ = height, depth_ = depth;
+        }
+        return bitmap_;
+    }
+    // True when the last bitmap() call made a new bitmap (its pixels are not a copy yet).
+    bool fresh() const { return fresh_; }
+    HDC from() const { return from_; }
+    HDC to() const { return to_; }
+
+  private:
+    bool dcs_alive() const {
+        return (!from_ || GetObjectType(from_) == OBJ_MEMDC) &&
+               (!to_ || GetObjectType(to_) == OBJ_MEMDC);
+    }
+    void drop_bitmap() {
+        if (to_ && to_first_) SelectObject(to_, to_first_);
+        if (bitmap_) DeleteObject(bitmap_);
+        bitmap_ = nullptr, to_first_ = nullptr;
+    }
+    void release() {
+        drop_bitmap();
+        if (from_) DeleteDC(from_);
+        if (to_) DeleteDC(to_);
+        from_ = to_ = nullptr;
+    }
+
+    HDC from_ = nullptr, to_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ to_first_ = nullptr;
+    int32_t width_ = 0, height_ = 0, depth_ = 0;
+    bool fresh_ = false;
+};
+
+thread_local ScaleScratch scale_scratch;
+
+// What a scaled copy was made from: the same source pixels scaled the same way give the
+// same copy, so it is made again only when one of these differs. Only 24- and 32-bit sources
+// of a few kilobytes are remembered.
+struct ScaleKey {
+    HBITMAP source = nullptr;
+    const void* bits = nullptr;
+    int32_t source_width = 0, source_height = 0, source_depth = 0;
+    int32_t width = 0, height = 0;
+    Window win{};
+    std::vector<uint8_t> pixels;
+
+    static constexpr size_t kMaxPixelBytes = 16 * 1024;
+
+    static size_t size_of(const DIBSECTION& ds) {
+        return static_cast<size_t>(ds.dsBm.bmWidthBytes) * static_cast<size_t>(ds.dsBm.bmHeight);
+    }
+    bool matches(HBITMAP dib, const DIBSECTION& ds, int32_t w, int32_t h, const Window& wn) const {
+        size_t size = size_of(ds);
+        return source == dib && bits == ds.dsBm.bmBits && source_width == ds.dsBm.bmWidth &&
+               source_height == ds.dsBm.bmHeight && source_depth == ds.dsBm.bmBitsPixel &&
+               width == w && height == h && win.x == wn.x && win.y == wn.y && win.w == wn.w &&
+               win.h == wn.h && pixels.size() == size &&
+               std::equal(pixels.begin(), pixels.end(),
+                          static_cast<const uint8_t*>(ds.dsBm.bmBits));
+    }
+    void remember(HBITMAP dib, const DIBSECTION& ds, int32_t w, int32_t h, const Window& wn) {
+        size_t size = size_of(ds);
+        // Below 24 bits the colours also depend on a colour table, which is not compared.
+        if (size > kMaxPixelBytes || ds.dsBm.bmBitsPixel < 24) return forget();
+        const auto* from = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+        pixels.assign(from, from + size);
+        source = dib, bits = ds.dsBm.bmBits, source_width = ds.dsBm.bmWidth;
+        source_height = ds.dsBm.bmHeight, source_depth = ds.dsBm.bmBitsPixel;
+        width = w, height = h, win = wn;
+    }
+    void forget() {
+        source = nullptr;
+        pixels.clear();
+    }
+};
+
+thread_local ScaleKey scale_key;
+
+// The window of the source DIB section scaled to width x height, in the thread's scratch
+// bitmap of the window's size (valid until the next scaling on this thread).
+HBITMAP scaled_copy(HBITMAP dib, const DIBSECTION& ds, int32_t width, int32_t height,
+                    const Window& win) {
+    int32_t depth = ds.dsBm.bmBitsPixel <= 24 ? 24 : 32;
+    HBITMAP copy = scale_scratch.bitmap(win.w, win.h, depth);
     if (!copy) return nullptr;
-    HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
-    HGDIOBJ old_from = SelectObject(from, dib), old_to = SelectObject(to, copy);
-    if (bm.bmWidth == width && bm.bmHeight == height) {
+    if (scale_scratch.fresh()) scale_key.forget();
+    if (scale_key.matches(dib, ds, width, height, win)) return copy;
+    HDC from = scale_scratch.from(), to = scale_scratch.to();
+    HGDIOBJ old_from = SelectObject(from, dib);
+    if (ds.dsBm.bmWidth == width && ds.dsBm.bmHeight == height) {
         BitBlt(to, 0, 0, win.w, win.h, from, win.x, win.y, SRCCOPY);
     } else {
-        if (bm.bmBitsPixel < 32) {
-            SetStretchBltMode(to, HALFTONE);
-            SetBrushOrgEx(to, 0, 0, nullptr);
-        }
-        StretchBlt(to, -win.x, -win.y, width, height, from, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+        // Every pixel of the window is written, so the previous contents do not show.
+        SetStretchBltMode(to, ds.dsBm.bmBitsPixel < 32 ? HALFTONE : BLACKONWHITE);
+        if (ds.dsBm.bmBitsPixel < 32) SetBrushOrgEx(to, 0, 0, nullptr);
+        StretchBlt(to, -win.x, -win.y, width, height, from, 0, 0, ds.dsBm.bmWidth, ds.dsBm.bmHeight,
+                   SRCCOPY);
     }
     SelectObject(from, old_from);
-    SelectObject(to, old_to);
-    DeleteDC(from);
-    DeleteDC(to);
+    scale_key.remember(dib, ds, width, height, win);
     return copy;
 }
 
@@ -171,7 +270,7 @@ bool prepare(HANDLE image, const Canvas& c, Source* src, PixelView* view, CopyRe
     }
     Window win;
     if (!visible_window(c, r->dst_x, r->dst_y, r->w, r->h, &win)) return false;
-    if (!dib_query(src->keep(scaled_copy(dib, r->w, r->h, win)), &ds)) return false;
+    if (!dib_query(scaled_copy(dib, ds, r->w, r->h, win), &ds)) return false;
     *view = view_of(ds);
     *r = CopyRect{0, 0, r->dst_x + win.x, r->dst_y + win.y, win.w, win.h};
     return true;

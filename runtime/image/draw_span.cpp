@@ -42,6 +42,12 @@ void write_run(Canvas* c, int32_t x, int32_t y, int32_t count, int32_t dx, int32
     }
     PixelRule rule = pixel_rule(c->mode, c->bytes_per_pixel);
     if (rule == PixelRule::kNothing) return;
+    if (rule == PixelRule::kSolid) {  // the common case, without the per-pixel dispatch
+        auto b = static_cast<uint8_t>(c->front.raw_b), g = static_cast<uint8_t>(c->front.raw_g),
+             r = static_cast<uint8_t>(c->front.raw_r);
+        for (int32_t i = 0; i < count; ++i, p += step) p[0] = b, p[1] = g, p[2] = r;
+        return;
+    }
     for (int32_t i = 0; i < count; ++i, p += step) write_pixel(p, c->front, rule);
 }
 

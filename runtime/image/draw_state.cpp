@@ -68,10 +68,7 @@ void finish(DrawState* s, bool write_back) {
 
 HDC start(DrawState* s) {
     if (!s->canvas.bits) return nullptr;
-    s->text_dc = CreateCompatibleDC(s->image_dc);
-    if (!s->text_dc) return nullptr;
-    s->started = true;
-    state_select_font(s, nullptr);
+    s->started = true;  // the text DC is made by the first text operation
     return s->image_dc;
 }
 
@@ -117,16 +114,19 @@ void draw_init() {
 DrawState* img_output(ObjNumber number) {
     if (current_state) draw_stop();  // one state at a time: an unfinished one is ended
     ImageRecord* rec = image_record(number);
-    BITMAP bm{};
-    if (!program_heap || !rec || GetObjectType(rec->handle) != OBJ_BITMAP ||
-        !GetObjectA(rec->handle, sizeof bm, &bm))
-        return nullptr;
+    DIBSECTION ds{};  // only its BITMAP part is filled for a bitmap that is no DIB section
+    int size = rec && GetObjectType(rec->handle) == OBJ_BITMAP
+                   ? GetObjectA(rec->handle, sizeof ds, &ds)
+                   : 0;
+    if (!program_heap || !size) return nullptr;
+    const BITMAP& bm = ds.dsBm;
     auto* own = static_cast<HBITMAP>(rec->handle);
     HBITMAP copy = bm.bmBitsPixel < 24 ? make_working_copy(own, bm) : nullptr;
-    DIBSECTION ds;
+    bool own_dib = !copy && size == static_cast<int>(sizeof ds) && bm.bmBits;
     HDC image_dc = nullptr;
     DrawState* s = nullptr;
-    bool drawable = (bm.bmBitsPixel >= 24 || copy) && dib_query(copy ? copy : own, &ds) &&
+    bool drawable = (bm.bmBitsPixel >= 24 || copy) &&
+                    (own_dib || dib_query(copy ? copy : own, &ds)) &&
                     (ds.dsBm.bmBitsPixel == 24 || ds.dsBm.bmBitsPixel == 32);
     if (drawable) image_dc = CreateCompatibleDC(nullptr);
     if (image_dc) s = new_state(own, copy, ds, image_dc);

@@ -91,9 +91,21 @@ void prepare_colours(DrawState* s) {
     canvas_apply_back(&s->canvas, s->canvas.back_requested);
 }
 
+// The text DC with the default font, made on the first text operation of a drawing: most
+// drawings (the level bars, boxes) never need it.
+// A font chosen before that is selected straight away (the default one when it is no font).
+bool text_ready(DrawState* s, HFONT first = nullptr) {
+    if (s->text_dc) return true;
+    s->text_dc = CreateCompatibleDC(s->image_dc);
+    if (!s->text_dc) return false;
+    if (first) state_select_font(s, first);
+    if (!s->font) state_select_font(s, nullptr);
+    return true;
+}
+
 int32_t text(DrawState* s, int32_t x, int32_t y, const char* str) {
     int32_t length = length_of(str);
-    if (length == 0 || !s->text_bits) return x;
+    if (length == 0 || !text_ready(s) || !s->text_bits) return x;
     prepare_colours(s);
     int32_t left = std::min(x, 0);
     SIZE size = render(s, left, str, length);
@@ -105,7 +117,7 @@ int32_t text(DrawState* s, int32_t x, int32_t y, const char* str) {
 // Every output pixel of the turned text's bounding box is mapped back into the buffer.
 int32_t text_rotated(DrawState* s, int32_t x, int32_t y, const char* str, double degrees) {
     int32_t length = length_of(str);
-    if (length == 0 || !s->text_bits) return x;
+    if (length == 0 || !text_ready(s) || !s->text_bits) return x;
     prepare_colours(s);
     SIZE size = render(s, 0, str, length);
     size.cx = std::min<int32_t>(size.cx, s->canvas.width);
@@ -137,16 +149,20 @@ int32_t text_rotated(DrawState* s, int32_t x, int32_t y, const char* str, double
 
 int32_t text_width(DrawState* s, const char* str) {
     int32_t length = length_of(str);
-    return length ? extent(s->text_dc, str, length).cx + s->overhang : 0;
+    return length && text_ready(s) ? extent(s->text_dc, str, length).cx + s->overhang : 0;
 }
 
 int32_t text_height(DrawState* s, const char* str) {
+    if (!text_ready(s)) return 0;
     int32_t length = length_of(str);
     return length ? extent(s->text_dc, str, length).cy : extent(s->text_dc, "Hg", 2).cy;
 }
 
 void font(DrawState* s, HFONT f) {
-    state_select_font(s, f);
+    if (!s->text_dc)
+        text_ready(s, f);
+    else
+        state_select_font(s, f);
 }
 
 }  // namespace

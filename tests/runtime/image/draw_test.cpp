@@ -182,6 +182,29 @@ TEST_F(DrawTest, PartlyVisibleScaledImageMatchesTheWholeOne) {
             ASSERT_EQ(at(1, x, y), at(0, x + 30, y + 4)) << x << "," << y;
 }
 
+// A scaled copy is remembered between drawings; a changed source must never show the old one.
+TEST_F(DrawTest, ScaledImageFollowsChangesOfTheSource) {
+    make_gradient_column(27);
+    ASSERT_NE(img_create(9, 1, 13), 0);
+    auto bar = [] { draw_image(img_handle(27), 0, 0, 111, 17); };
+    draw_on(9, bar);
+    ASSERT_EQ(at(9, 0, 0), bytes_of({0, 0, 200}));
+    draw_on(27, [] { draw_box(0, 0, 3, 14, 0x00FF00); });  // the source turns green
+    draw_on(9, bar);
+    EXPECT_EQ(at(9, 0, 0), bytes_of({0, 255, 0}));
+    EXPECT_EQ(at(9, 0, 12), bytes_of({0, 255, 0}));
+
+    ASSERT_NE(img_create(27, 3, 14), 0);  // a new, black image under the same number
+    draw_on(9, bar);
+    EXPECT_EQ(at(9, 0, 6), bytes_of({0, 0, 0}));
+
+    make_gradient_column(27);
+    ASSERT_NE(img_create(10, 5, 5), 0);
+    draw_on(9, bar);
+    draw_on(10, [] { draw_image(img_handle(27), 0, -12, 111, 17); });  // another window of it
+    EXPECT_EQ(at(10, 0, 4), bytes_of({200, 0, 0}));
+}
+
 TEST_F(DrawTest, ImageBlendOn32BitOutputAndIcons) {
     make_gradient_column(27);
     ASSERT_NE(img_create_depth(3, 3, 14, 32), 0);
