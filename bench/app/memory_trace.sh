@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The player's memory over a long stream: radiotolk on its own Xvfb screen with the SDL display
+# plays one local Icecast stream (1 kHz sine, 128 kbit/s MP3) through SDL's disk output, the
+# list window open, the 35 ms display running; VmRSS and VmHWM are sampled every `step`
+# seconds. Prints one line per sample and, at the end, the RSS range after the first minute.
+# Usage: bench/app/memory_trace.sh <build-dir> [minutes=10] [step=10]
+set -euo pipefail
+build=$(cd "${1:?build dir}" && pwd); minutes=${2:-10}; step=${3:-10}
+player="$build/app/radiotolk"
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in icecast2 ffmpeg python3 Xvfb xdotool iconv bc curl; do
+  command -v "$tool" > /dev/null || { echo "memory_trace: $tool is not installed"; exit 1; }
+done
+[ -x "$player" ] || { echo "memory_trace: no $player"; exit 1; }
+dir=$(mktemp -d); chmod 777 "$dir"
+source "$here/../audio/icecast_server.sh"
+source "$here/player_session.sh"
+pid=""
+trap 'kill $pid 2> /dev/null || true; stop_server; stop_x; rm -rf "$dir"' EXIT
+
+echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+start_x
+start_server 65536
+work=$dir/player; mkdir -p "$work"; write_pls "$work" "$url"
+launch_player "$work" /dev/null
+main=$(window_of $pid 250 73 10) || { echo "memory_trace: no main window"; exit 1; }
+set -- $main
+sleep 0.5
+xdotool mousemove $(($2 + 116)) $(($3 + 61)) && sleep 0.05
+xdotool mousemove $(($2 + 117)) $(($3 + 61)) click 1
+list=$(window_of $pid 250 330 10) || { echo "memory_trace: no list window"; exit 1; }
+set -- $list
+sleep 0.5
+xdotool mousemove $(($2 + 48)) $(($3 + 27))
+xdotool mousemove $(($2 + 49)) $(($3 + 27)) click --repeat 2 --delay 80 1
+started=$(now)
+echo "## seconds rss_kib hwm_kib cpu_s"
+samples=()
+end=$(echo "$started + $minutes * 60" | bc -l)
+while (( $(echo "$(now) < $end" | bc -l) )); do
+  sleep "$step"
+  kill -0 $pid 2> /dev/null || { echo "memory_trace: the player ended"; exit 1; }
+  t=$(printf '%.0f' "$(echo "$(now) - $started" | bc -l)")
+  rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status"); hwm=$(hwm_kib $pid)
+  cpu=$(printf '%.2f' "$(echo "$(cpu_ticks $pid) / $(getconf CLK_TCK)" | bc -l)")
+  echo "$t $rss $hwm $cpu"
+  (( t >= 60 )) && samples+=("$rss")
+done
+if [ ${#samples[@]} -gt 0 ]; then
+  lo=$(printf '%s\n' "${samples[@]}" | sort -n | head -1)
+  hi=$(printf '%s\n' "${samples[@]}" | sort -n | tail -1)
+  echo "after the first minute: RSS $lo..$hi KiB (spread $((hi - lo)) KiB over ${#samples[@]} samples)"
+fi
