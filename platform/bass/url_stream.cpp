@@ -61,6 +61,7 @@ class UrlDownload final : public Download {
         transfer_ = std::make_shared<net::Transfer>(
             request, [this](const char* d, size_t n) { return take(d, n); },
             [this](bool ok) { pipe_->finish(ok); });
+        headers_ = transfer_.get();
         pipe_->set_on_room([w = std::weak_ptr(transfer_)] {
             if (auto t = w.lock()) t->resume();
         });
@@ -68,7 +69,7 @@ class UrlDownload final : public Download {
     }
     ~UrlDownload() override {
         pipe_->set_on_room(nullptr);
-        transfer_.reset();
+        transfer_.reset();  // stops and joins the transfer thread, which may be in take()
     }
     net::Transfer& transfer() { return *transfer_; }
 
@@ -78,7 +79,7 @@ class UrlDownload final : public Download {
         if (!pipe_->has_room(n)) return false;
         if (!icy_) {
             trace_mark("first body bytes");
-            int64_t metaint = IcyReader::parse_metaint(transfer_->header("icy-metaint"));
+            int64_t metaint = IcyReader::parse_metaint(headers_->header("icy-metaint"));
             icy_ = std::make_unique<IcyReader>(
                 metaint, [m = meta_](std::string t) { m->set(std::move(t)); });
         }
@@ -93,6 +94,9 @@ class UrlDownload final : public Download {
     std::unique_ptr<IcyReader> icy_;
     std::string audio_;
     std::shared_ptr<net::Transfer> transfer_;
+    // The same transfer for take(), on its thread: transfer_ is already empty while the
+    // transfer is being stopped, but the object lives until its thread has ended.
+    const net::Transfer* headers_ = nullptr;
 };
 
 }  // namespace
