@@ -41,10 +41,14 @@ class ByteSource {
 // A file in any format FFmpeg decodes (UTF-8 path); null when it holds no decodable audio.
 std::unique_ptr<Decoder> open_ffmpeg_file(const std::string& path);
 
-// A live stream; format_hint is an FFmpeg demuxer name ("mp3", "aac", "ogg") or empty to
+// A live stream; format_hint is an FFmpeg demuxer name ("aac", "ogg", ...) or empty to
 // probe. Reads from the source until the first frame is decoded; null on failure.
 std::unique_ptr<Decoder> open_ffmpeg_stream(std::shared_ptr<ByteSource> source,
                                             const std::string& format_hint);
+
+// A live MPEG audio stream (MP3, also layers 1 and 2) decoded by libmpg123. Reads from the
+// source until the first frame with sound is decoded; null when none comes.
+std::unique_ptr<Decoder> open_mpg123_stream(std::shared_ptr<ByteSource> source);
 
 // A Standard MIDI File synthesised with the General MIDI soundfont; null for a malformed
 // file or when no soundfont is installed.

@@ -6,6 +6,7 @@
 
 #include "platform/bass/avformat_lazy.h"
 #include "platform/bass/decoder.h"
+#include "platform/bass/join_silence.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,11 +20,6 @@ namespace {
 // many in a row instead of spinning through the whole file.
 constexpr int kMaxFruitlessPackets = 256;
 constexpr int kIoBufferSize = 4096;
-// Joining a live stream mid-way, the first frames decode to exact zeros: an MP3 frame's data
-// lies partly in the frames before it, and every transform codec overlaps each frame with
-// the last. Those zeros are not the station's sound, only a wait before it; up to this many
-// frames of them are dropped (a station that really sends digital silence still starts).
-constexpr int64_t kMaxJoinSilenceFrames = 4096;
 
 int read_source(void* opaque, uint8_t* buf, int size) {
     int n = static_cast<ByteSource*>(opaque)->read(buf, size);
@@ -55,8 +51,7 @@ class FfmpegDecoder final : public Decoder {
 
     bool open_stream(std::shared_ptr<ByteSource> source, const std::string& hint) {
         source_ = std::move(source);
-        join_silence_left_ = kMaxJoinSilenceFrames;
-        if (hint == "mp3") return open_parsed(AV_CODEC_ID_MP3);
+        join_silence_ = JoinSilence(kMaxJoinSilenceFrames);
         if (hint == "aac") return open_parsed(AV_CODEC_ID_AAC);
         af_ = avformat_api();
         if (!af_) return false;
@@ -80,8 +75,8 @@ class FfmpegDecoder final : public Decoder {
         return open_codec();
     }
 
-    // An elementary stream of self-describing frames (MP3, ADTS AAC): libavcodec's parser
-    // finds the frames, no demuxer needed.
+    // An elementary stream of self-describing frames (ADTS AAC): libavcodec's parser finds
+    // the frames, no demuxer needed.
     bool open_parsed(AVCodecID id) {
         const AVCodec* codec = avcodec_find_decoder(id);
         parser_ = av_parser_init(id);
@@ -288,19 +283,8 @@ class FfmpegDecoder final : public Decoder {
         if (got <= 0) return false;
         pending_.resize(static_cast<size_t>(got) * channels_);
         pending_pos_ = 0;
-        return drop_join_silence() && drop_before_seek_target();
-    }
-
-    // Skips the exact zeros a live stream starts with (kMaxJoinSilenceFrames); false when the
-    // whole frame went.
-    bool drop_join_silence() {
-        if (join_silence_left_ <= 0) return true;
-        auto sound = std::find_if(pending_.begin(), pending_.end(), [](float v) { return v != 0; });
-        int64_t silent = (sound - pending_.begin()) / channels_;
-        int64_t drop = std::min(silent, join_silence_left_);
-        pending_pos_ = static_cast<size_t>(drop) * channels_;
-        join_silence_left_ = sound == pending_.end() ? join_silence_left_ - drop : 0;
-        return pending_pos_ < pending_.size();
+        pending_pos_ = join_silence_.skip(pending_.data(), pending_.size(), channels_);
+        return pending_pos_ < pending_.size() && drop_before_seek_target();
     }
 
     bool drop_before_seek_target() {
@@ -340,7 +324,7 @@ class FfmpegDecoder final : public Decoder {
     bool draining_ = false;
     bool finished_ = false;
     int64_t discard_until_ = -1;
-    int64_t join_silence_left_ = 0;  // live streams: leading zeros still to drop
+    JoinSilence join_silence_;  // live streams only
     std::vector<float> pending_;
     size_t pending_pos_ = 0;
     std::shared_ptr<ByteSource> source_;

@@ -20,8 +20,8 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kPipeBytes = 256 * 1024;
 std::atomic<int64_t> g_create_timeout_ms{10000};
 
-// The demuxer for a Content-Type, so a live stream need not be probed (probing waits for
-// far more data than one frame).
+// The format of a Content-Type as FFmpeg's demuxer name, so a live stream need not be probed
+// (probing waits for far more data than one frame).
 std::string demuxer_for(std::string type) {
     type = type.substr(0, type.find(';'));
     for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -116,8 +116,9 @@ std::shared_ptr<Stream> open_url_stream(const std::string& url) {
     trace_mark("response headers");
     auto source = std::make_shared<PipeSource>(pipe);
     source->set_deadline(deadline);
+    std::string format = demuxer_for(download->transfer().header("content-type"));
     auto decoder =
-        open_ffmpeg_stream(source, demuxer_for(download->transfer().header("content-type")));
+        format == "mp3" ? open_mpg123_stream(source) : open_ffmpeg_stream(source, format);
     if (!decoder) return nullptr;
     trace_mark("first frame decoded");
     source->set_deadline(Clock::time_point::max());

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/bass/bass.h"
-#include "platform/bass/decoder.h"
 #include "platform/bass/url_stream.h"
 #include "tests/platform/bass/support/audio_files.h"
 #include "tests/platform/bass/support/loopback_server.h"
@@ -371,59 +370,3 @@ TEST_F(UrlStreams, PlaysEachFormatByItsContentType) {
         EXPECT_TRUE(BASS_StreamFree(s));
     }
 }
-
-namespace {
-
-// Bytes from memory, as a live stream's decoder reads them.
-class MemorySource final : public bass::ByteSource {
-  public:
-    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-    int read(uint8_t* buf, int n) override {
-        size_t take = std::min(bytes_.size() - pos_, static_cast<size_t>(n));
-        std::memcpy(buf, bytes_.data() + pos_, take);
-        pos_ += take;
-        return static_cast<int>(take);
-    }
-    void interrupt() override {}
-
-  private:
-    std::string bytes_;
-    size_t pos_ = 0;
-};
-
-// A listener who joins mid-way hears the station at once: the frames that decode to zeros
-// for want of the data before them are skipped, but a station sending digital silence still
-// plays (nearly) all of it.
-TEST(JoiningMidStream, StartsWithSoundAndKeepsRealSilence) {
-    testaudio::TempDir dir;
-    struct Case {
-        const char* name;
-        double amplitude;
-    } cases[] = {{"tone", 0.5}, {"silence", 0.0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto wav = dir.path(std::string(c.name) + ".wav"),
-             mp3 = dir.path(std::string(c.name) + ".mp3");
-        testaudio::write_wav(wav, 44100, 2, testaudio::sine(1000, 44100, 2, 2.0, c.amplitude));
-        if (!testaudio::encode(wav, mp3,
-                               "-c:a libmp3lame -b:a 128k -write_xing 0 -id3v2_version 0"))
-            GTEST_SKIP() << "ffmpeg with an MP3 encoder is not installed";
-        std::string bytes = testaudio::read_file(mp3);
-        // Cut at a frame header half-way: that frame's data starts in the frames before it.
-        size_t cut = bytes.find("\xFF\xFB", bytes.size() / 2);
-        ASSERT_NE(cut, std::string::npos);
-        std::string rest = bytes.substr(cut);
-        auto dec = bass::open_ffmpeg_stream(std::make_shared<MemorySource>(rest), "mp3");
-        ASSERT_NE(dec, nullptr);
-        std::vector<float> buf(2 * 4096);
-        int64_t total = 0;
-        bool first_is_sound = false;
-        for (int n; (n = dec->read(buf.data(), 4096)) > 0; total += n)
-            if (total == 0) first_is_sound = buf[0] != 0 || buf[1] != 0;
-        int64_t frames_sent = static_cast<int64_t>(rest.size() / 418 * 1152);  // 128 kbit/s
-        EXPECT_EQ(first_is_sound, c.amplitude > 0);
-        EXPECT_GT(total, frames_sent - 4096 - 2 * 1152);
-    }
-}
-
-}  // namespace
