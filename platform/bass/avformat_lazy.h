@@ -1,6 +1,6 @@
-// libavformat opened on first use. Live MP3 and AAC streams are framed with libavcodec's
-// parsers and never need it; it brings in a long chain of network and container libraries,
-// so a radio stream should not pay for them in memory and start-up time.
+// libavformat opened on first use. Live MP3 streams (libmpg123) and ADTS AAC streams (framed
+// by libavcodec's parser) never need it; it brings in a long chain of network and container
+// libraries, so a radio stream should not pay for them in memory and start-up time.
 #pragma once
 
 extern "C" {

@@ -1,15 +1,16 @@
 // Files and network streams decoded with libavformat/libavcodec, converted with libswresample
-// to interleaved float at the stream's own rate and channel count.
+// to interleaved float at the stream's own rate and channel count. Both libraries are opened
+// with the first file or stream that needs them (avformat_lazy.h, avcodec_lazy.h).
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/bass/avcodec_lazy.h"
 #include "platform/bass/avformat_lazy.h"
 #include "platform/bass/decoder.h"
 #include "platform/bass/join_silence.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libswresample/swresample.h>
 }
 
@@ -31,10 +32,12 @@ class FfmpegDecoder final : public Decoder {
   public:
     ~FfmpegDecoder() override {
         av_frame_free(&frame_);
-        av_packet_free(&packet_);
         swr_free(&swr_);
-        if (parser_) av_parser_close(parser_);
-        avcodec_free_context(&codec_);
+        if (cf_) {
+            cf_->packet_free(&packet_);
+            if (parser_) cf_->parser_close(parser_);
+            cf_->free_context(&codec_);
+        }
         if (af_) af_->close_input(&format_);
         if (io_) av_freep(&io_->buffer);
         if (af_) af_->io_free(&io_);
@@ -42,8 +45,10 @@ class FfmpegDecoder final : public Decoder {
     }
 
     bool open_file(const std::string& path) {
+        cf_ = avcodec_api();
         af_ = avformat_api();
-        if (!af_ || af_->open_input(&format_, path.c_str(), nullptr, nullptr) < 0) return false;
+        if (!cf_ || !af_ || af_->open_input(&format_, path.c_str(), nullptr, nullptr) < 0)
+            return false;
         if (af_->find_stream_info(format_, nullptr) < 0) return false;
         seekable_ = true;
         return open_codec();
@@ -52,6 +57,8 @@ class FfmpegDecoder final : public Decoder {
     bool open_stream(std::shared_ptr<ByteSource> source, const std::string& hint) {
         source_ = std::move(source);
         join_silence_ = JoinSilence(kMaxJoinSilenceFrames);
+        cf_ = avcodec_api();
+        if (!cf_) return false;
         if (hint == "aac") return open_parsed(AV_CODEC_ID_AAC);
         af_ = avformat_api();
         if (!af_) return false;
@@ -78,12 +85,12 @@ class FfmpegDecoder final : public Decoder {
     // An elementary stream of self-describing frames (ADTS AAC): libavcodec's parser finds
     // the frames, no demuxer needed.
     bool open_parsed(AVCodecID id) {
-        const AVCodec* codec = avcodec_find_decoder(id);
-        parser_ = av_parser_init(id);
+        const AVCodec* codec = cf_->find_decoder(id);
+        parser_ = cf_->parser_init(id);
         if (!codec || !parser_) return false;
-        codec_ = avcodec_alloc_context3(codec);
-        if (!codec_ || avcodec_open2(codec_, codec, nullptr) < 0) return false;
-        packet_ = av_packet_alloc();
+        codec_ = cf_->alloc_context(codec);
+        if (!codec_ || cf_->open(codec_, codec, nullptr) < 0) return false;
+        packet_ = cf_->packet_alloc();
         frame_ = av_frame_alloc();
         if (!packet_ || !frame_) return false;
         in_buf_.assign(kIoBufferSize + AV_INPUT_BUFFER_PADDING_SIZE, 0);
@@ -111,7 +118,7 @@ class FfmpegDecoder final : public Decoder {
         if (af_->seek_frame(format_, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
             af_->seek_frame(format_, stream_, ts, AVSEEK_FLAG_ANY) < 0)
             return false;
-        avcodec_flush_buffers(codec_);
+        cf_->flush_buffers(codec_);
         draining_ = false;
         finished_ = false;
         pending_.clear();
@@ -145,12 +152,12 @@ class FfmpegDecoder final : public Decoder {
         stream_ = first_audio_stream();
         if (stream_ < 0) return false;
         AVStream* st = format_->streams[stream_];
-        const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+        const AVCodec* codec = cf_->find_decoder(st->codecpar->codec_id);
         if (!codec) return false;
-        codec_ = avcodec_alloc_context3(codec);
-        if (!codec_ || avcodec_parameters_to_context(codec_, st->codecpar) < 0) return false;
-        if (avcodec_open2(codec_, codec, nullptr) < 0) return false;
-        packet_ = av_packet_alloc();
+        codec_ = cf_->alloc_context(codec);
+        if (!codec_ || cf_->parameters_to_context(codec_, st->codecpar) < 0) return false;
+        if (cf_->open(codec_, codec, nullptr) < 0) return false;
+        packet_ = cf_->packet_alloc();
         frame_ = av_frame_alloc();
         if (!packet_ || !frame_) return false;
         // The first frame settles the rate and channel count and proves the data decodes.
@@ -170,7 +177,7 @@ class FfmpegDecoder final : public Decoder {
     // Decodes the next frame into pending_; false at the end of the stream.
     bool decode_frame() {
         for (int fruitless = 0; fruitless < kMaxFruitlessPackets && !finished_;) {
-            int r = avcodec_receive_frame(codec_, frame_);
+            int r = cf_->receive_frame(codec_, frame_);
             if (r == 0) {
                 bool kept = convert_frame();
                 av_frame_unref(frame_);
@@ -194,14 +201,14 @@ class FfmpegDecoder final : public Decoder {
             int r = af_->read_frame(format_, packet_);
             if (r < 0) {
                 draining_ = true;
-                return avcodec_send_packet(codec_, nullptr) == 0;
+                return cf_->send_packet(codec_, nullptr) == 0;
             }
             if (packet_->stream_index != stream_) {
-                av_packet_unref(packet_);
+                cf_->packet_unref(packet_);
                 continue;
             }
-            r = avcodec_send_packet(codec_, packet_);
-            av_packet_unref(packet_);
+            r = cf_->send_packet(codec_, packet_);
+            cf_->packet_unref(packet_);
             return r == 0;
         }
     }
@@ -218,20 +225,20 @@ class FfmpegDecoder final : public Decoder {
             uint8_t* data = nullptr;
             int size = 0;
             const uint8_t* in = in_ended_ ? nullptr : in_buf_.data() + in_pos_;
-            int used = av_parser_parse2(parser_, codec_, &data, &size, in, in_len_ - in_pos_,
-                                        AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            int used = cf_->parser_parse2(parser_, codec_, &data, &size, in, in_len_ - in_pos_,
+                                          AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
             in_pos_ += std::clamp(used, 0, in_len_ - in_pos_);
             if (size > 0) {
                 packet_->data = data;  // not ours: the decoder copies it
                 packet_->size = size;
-                int r = avcodec_send_packet(codec_, packet_);
+                int r = cf_->send_packet(codec_, packet_);
                 packet_->data = nullptr;
                 packet_->size = 0;
                 return r == 0;
             }
             if (in_ended_) {
                 draining_ = true;
-                return avcodec_send_packet(codec_, nullptr) == 0;
+                return cf_->send_packet(codec_, nullptr) == 0;
             }
         }
     }
@@ -304,6 +311,7 @@ class FfmpegDecoder final : public Decoder {
         return true;
     }
 
+    const AvcodecApi* cf_ = nullptr;
     const AvformatApi* af_ = nullptr;  // files and probed streams only
     AVFormatContext* format_ = nullptr;
     AVCodecParserContext* parser_ = nullptr;  // parsed streams only

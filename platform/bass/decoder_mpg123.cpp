@@ -1,6 +1,7 @@
 // Live MP3 streams decoded by libmpg123 in feed mode: whenever it asks for more, the stream's
 // next bytes are read from the source and handed over; each decoded frame comes back as float
-// at the stream's own rate and channel count. libmpg123 needs nothing but libc.
+// at the stream's own rate and channel count. libmpg123 needs nothing but libc, so a radio
+// stream never loads libavcodec and the encoders' libraries it drags in.
 #include <mpg123.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/bass/fluidsynth_lazy.h"
 
-#include <dlfcn.h>
+#include "platform/bass/lazy_bind.h"
 
 namespace bass {
 namespace {
@@ -8,31 +8,25 @@ namespace {
 // The ABI of FluidSynth 2.x, the headers we are built with.
 constexpr const char* kSoname = "libfluidsynth.so.3";
 
-template <typename Fn>
-bool bind(void* lib, Fn& fn, const char* name) {
-    fn = reinterpret_cast<Fn>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
 bool bind_all(void* lib, FluidsynthApi& api) {
-    return bind(lib, api.set_log_function, "fluid_set_log_function") &&
-           bind(lib, api.new_settings, "new_fluid_settings") &&
-           bind(lib, api.delete_settings, "delete_fluid_settings") &&
-           bind(lib, api.settings_setnum, "fluid_settings_setnum") &&
-           bind(lib, api.settings_setint, "fluid_settings_setint") &&
-           bind(lib, api.settings_setstr, "fluid_settings_setstr") &&
-           bind(lib, api.new_synth, "new_fluid_synth") &&
-           bind(lib, api.delete_synth, "delete_fluid_synth") &&
-           bind(lib, api.synth_sfload, "fluid_synth_sfload") &&
-           bind(lib, api.synth_write_float, "fluid_synth_write_float") &&
-           bind(lib, api.synth_all_sounds_off, "fluid_synth_all_sounds_off") &&
-           bind(lib, api.new_player, "new_fluid_player") &&
-           bind(lib, api.delete_player, "delete_fluid_player") &&
-           bind(lib, api.player_add_mem, "fluid_player_add_mem") &&
-           bind(lib, api.player_play, "fluid_player_play") &&
-           bind(lib, api.player_stop, "fluid_player_stop") &&
-           bind(lib, api.player_seek, "fluid_player_seek") &&
-           bind(lib, api.player_get_status, "fluid_player_get_status");
+    return bind_call(lib, api.set_log_function, "fluid_set_log_function") &&
+           bind_call(lib, api.new_settings, "new_fluid_settings") &&
+           bind_call(lib, api.delete_settings, "delete_fluid_settings") &&
+           bind_call(lib, api.settings_setnum, "fluid_settings_setnum") &&
+           bind_call(lib, api.settings_setint, "fluid_settings_setint") &&
+           bind_call(lib, api.settings_setstr, "fluid_settings_setstr") &&
+           bind_call(lib, api.new_synth, "new_fluid_synth") &&
+           bind_call(lib, api.delete_synth, "delete_fluid_synth") &&
+           bind_call(lib, api.synth_sfload, "fluid_synth_sfload") &&
+           bind_call(lib, api.synth_write_float, "fluid_synth_write_float") &&
+           bind_call(lib, api.synth_all_sounds_off, "fluid_synth_all_sounds_off") &&
+           bind_call(lib, api.new_player, "new_fluid_player") &&
+           bind_call(lib, api.delete_player, "delete_fluid_player") &&
+           bind_call(lib, api.player_add_mem, "fluid_player_add_mem") &&
+           bind_call(lib, api.player_play, "fluid_player_play") &&
+           bind_call(lib, api.player_stop, "fluid_player_stop") &&
+           bind_call(lib, api.player_seek, "fluid_player_seek") &&
+           bind_call(lib, api.player_get_status, "fluid_player_get_status");
 }
 
 }  // namespace

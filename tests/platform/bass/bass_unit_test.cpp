@@ -1,5 +1,5 @@
 // The audio library's pure parts: ICY metadata splitting, MIDI timing, the FFT, and the
-// binding of the synthesiser library opened at run time.
+// binding of the libraries opened at run time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/bass/avcodec_lazy.h"
 #include "platform/bass/fft.h"
 #include "platform/bass/fluidsynth_lazy.h"
 #include "platform/bass/icy_reader.h"
@@ -188,6 +189,41 @@ TEST(FluidsynthLoader, BindsTheRealLibraryAndRefusesOthers) {
         EXPECT_NEAR(buf[0], 0.0f, 1e-6);
         api.delete_synth(synth);
         api.delete_settings(settings);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AvcodecLoader, BindsTheRealLibraryAndRefusesOthers) {
+    struct Case {
+        const char* soname;
+        bool loads;
+    } cases[] = {
+        {bass::avcodec_soname(), true},
+        {"libradiotolk-no-such-library.so.1", false},  // missing
+        {"libc.so.6", false},                          // there, but without the calls
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.soname);
+        bass::AvcodecApi api{};
+        ASSERT_EQ(bass::load_avcodec(c.soname, api), c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(api.find_decoder, nullptr);  // nothing half-bound is left behind
+            continue;
+        }
+        // The bound calls are the library's: the AAC decoder and its parser come up.
+        const AVCodec* codec = api.find_decoder(AV_CODEC_ID_AAC);
+        ASSERT_NE(codec, nullptr);
+        AVCodecContext* context = api.alloc_context(codec);
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(api.open(context, codec, nullptr), 0);
+        AVCodecParserContext* parser = api.parser_init(AV_CODEC_ID_AAC);
+        EXPECT_NE(parser, nullptr);
+        if (parser) api.parser_close(parser);
+        api.free_context(&context);
+        EXPECT_EQ(context, nullptr);
     }
 }
 
