@@ -1,7 +1,8 @@
 // The player as a person uses it: the real program on its own X server (Xvfb), its sound going
 // to SDL's disk output, a station list naming a real Icecast mount on loopback that ffmpeg feeds
-// with a 1 kHz tone. xdotool clicks and drags; the test reads the X windows' places, screenshots,
-// the sound file, the recording and the settings file. Every wait polls until a deadline.
+// with a 1 kHz tone, and a folder of WAV tones for the local playlist. xdotool clicks and drags;
+// the test reads the X windows' places, screenshots, the sound file, the recording (against its
+// own connection to the mount) and the settings file. Every wait polls until a deadline.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,8 +11,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/e2e/support/stream_tap.h"
+#include "tests/e2e/support/tone_runs.h"
 #include "tests/e2e/support/x_session.h"
 #include "tests/platform/bass/support/audio_files.h"
 #include "tests/platform/bass/support/disk_output.h"
@@ -37,14 +44,24 @@ constexpr Rect kCloseLink{244, 1, 7, 7};
 constexpr int kBodyX = 5, kBodyY = 40;
 // The station list inside the list window (its container's origin).
 constexpr int kStationsX = 8, kStationsY = 21;
+// Places inside the list window: the station view's header link, which switches to the
+// playlist view, and the playlist's panel there.
+constexpr Rect kStationHeader{7, 9, 236, 12};
+constexpr Rect kPlaylistPanel{8, 42, 234, 282};
+// The playlist's first row starts this far below its panel's top.
+constexpr int kPlaylistRowsY = 0;
 
 const Rgb kPanelBlue{9, 93, 197}, kPanelRed{255, 26, 25}, kListBack{24, 24, 24};
+// The selected row of a list box.
+const Rgb kSelectedRow{0, 120, 215};
 
 std::string centre(const Rect& r, int wx, int wy) {
     return std::to_string(wx + r.x + r.w / 2) + " " + std::to_string(wy + r.y + r.h / 2);
 }
 
-Rect moved(const Rect& r, int x, int y) { return {r.x + x, r.y + y, r.w, r.h}; }
+Rect moved(const Rect& r, int x, int y) {
+    return {r.x + x, r.y + y, r.w, r.h};
+}
 
 class PlayerEndToEnd : public ::testing::Test {
   protected:
@@ -54,8 +71,12 @@ class PlayerEndToEnd : public ::testing::Test {
                 GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
         std::string missing = testaudio::IcecastServer::missing_tools();
         if (!missing.empty()) GTEST_SKIP() << missing << " (scripts/setup installs it)";
+        // The screenshots of every test of one run stay side by side.
+        static bool cleared = false;
         fs::create_directories(shots_);
-        for (const auto& old : fs::directory_iterator(shots_)) fs::remove(old.path());
+        if (!cleared)
+            for (const auto& old : fs::directory_iterator(shots_)) fs::remove(old.path());
+        cleared = true;
         std::string error;
         ASSERT_TRUE(x_.start(kScreenW, kScreenH, shots_ + "/xvfb.log", &error)) << error;
         ASSERT_TRUE(icecast_.start()) << icecast_.log_tail();
@@ -68,9 +89,7 @@ class PlayerEndToEnd : public ::testing::Test {
                           "\r\nVersion=2\r\n";
         testaudio::write_file(work_ / "radio.pls", pls);
     }
-    void TearDown() override {
-        e2e::stop(&player_);
-    }
+    void TearDown() override { e2e::stop(&player_); }
 
     void start_player() {
         setenv("RADIOTOLK_DISPLAY", "sdl", 1);
@@ -88,17 +107,22 @@ class PlayerEndToEnd : public ::testing::Test {
 
     fs::path sound_file() const { return dir_.path("sound.raw"); }
 
-    // The player's mapped X window of the given size, if there is exactly one.
-    std::optional<Rect> shown_window(int w, int h) {
-        std::optional<Rect> found;
+    // The player's mapped X window of the given size, if there is exactly one: its X id and
+    // place.
+    std::optional<std::pair<std::string, Rect>> shown_window_with_id(int w, int h) {
+        std::optional<std::pair<std::string, Rect>> found;
         for (const std::string& id : e2e::visible_windows_of(player_)) {
             auto r = e2e::window_geometry(id);
             if (r && r->w == w && r->h == h) {
                 if (found) return std::nullopt;
-                found = r;
+                found = {id, *r};
             }
         }
         return found;
+    }
+    std::optional<Rect> shown_window(int w, int h) {
+        auto found = shown_window_with_id(w, h);
+        return found ? std::optional<Rect>(found->second) : std::nullopt;
     }
 
     // Takes screenshots until `ok` holds for one or the deadline passes; the last one is kept
@@ -122,6 +146,52 @@ class PlayerEndToEnd : public ::testing::Test {
         std::sscanf(at.c_str(), "%d %d", &x, &y);
         ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(x + 1) + " " + std::to_string(y) +
                                  " click 1"));
+    }
+
+    void double_click(int x, int y) {
+        ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)));
+        ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(x + 1) + " " + std::to_string(y) +
+                                 " click --repeat 2 --delay 80 1"));
+    }
+
+    // The started player's main window, once it is mapped.
+    Rect main_window() {
+        std::optional<Rect> win;
+        EXPECT_TRUE(e2e::eventually([&] {
+            return (win = shown_window(kMainW, kMainH)).has_value();
+        })) << "no 250x73 window of the player on "
+            << x_.display();
+        return win.value_or(Rect{});
+    }
+
+    // The playlist button of the main window at `win` slides the list window open.
+    std::optional<Rect> open_list_window(const Rect& win) {
+        click(centre(kPlaylistButton, win.x, win.y));
+        std::optional<Rect> list;
+        e2e::eventually([&] { return (list = shown_window(kListW, kListH)).has_value(); });
+        return list;
+    }
+
+    // The close link ends the program; true with its exit status when it did.
+    //
+    // There is no window manager on the test's X server, so nothing gives a clicked window
+    // the input focus, and the list window keeps it once it has been shown. SDL then grabs the
+    // pointer for the focused window while a button is held, and a release that comes after
+    // that grab is reported on the list window, where the display layer finds no control under
+    // the point: a click on the link, which waits for the release, is then lost. A window
+    // manager would have focused the main window at the press; the test does that first. A
+    // click that is still not taken is made again, at most three times.
+    bool close_through_link(const Rect& win, int* status) {
+        if (auto main = shown_window_with_id(kMainW, kMainH))
+            e2e::xdotool("windowfocus --sync " + main->first);
+        bool exited = false;
+        for (int attempt = 0; attempt < 3 && !exited; ++attempt) {
+            click(centre(kCloseLink, win.x, win.y));
+            exited = e2e::eventually([&] { return waitpid(player_, status, WNOHANG) == player_; },
+                                     std::chrono::seconds(8));
+        }
+        if (exited) player_ = -1;
+        return exited;
     }
 
     static constexpr const char* kStationTitle = "Тестовый тон";
@@ -189,8 +259,8 @@ TEST_F(PlayerEndToEnd, StartListDragPlayRecordAndClose) {
     // Dragging the main window by its body: the list window follows it.
     const int dx = -120, dy = -200;
     int from_x = win->x + kBodyX, from_y = win->y + kBodyY;
-    ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(from_x) + " " +
-                             std::to_string(from_y) + " mousedown 1"));
+    ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(from_x) + " " + std::to_string(from_y) +
+                             " mousedown 1"));
     for (int step = 1; step <= 4; ++step)
         ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(from_x + dx * step / 4) + " " +
                                  std::to_string(from_y + dy * step / 4)));
@@ -229,11 +299,17 @@ TEST_F(PlayerEndToEnd, StartListDragPlayRecordAndClose) {
         std::chrono::seconds(30)))
         << "loud for " << tone.loud_seconds << " s in " << sound_file();
     EXPECT_NEAR(tone.frequency, 1000, 30);
-    Screenshot playing = screenshot_until("4_playing.png", [&](const Screenshot& s) {
-        return s.differing(dragged, title) > 20;
-    });
+    Screenshot playing = screenshot_until(
+        "4_playing.png", [&](const Screenshot& s) { return s.differing(dragged, title) > 20; });
     EXPECT_GT(playing.differing(dragged, title), 20) << "the title panel did not change";
     EXPECT_GT(playing.count(ticker, kPanelBlue), ticker.w * ticker.h / 2);
+
+    // A listener of the test's own on the same mount, connected before the recording starts
+    // and reading until it has stopped: the recording must be one unbroken run of its bytes.
+    e2e::StreamTap tap;
+    tap.start(icecast_.mount_url());
+    ASSERT_TRUE(e2e::eventually([&] { return tap.size() > 0; }))
+        << "the test's own connection got nothing: " << tap.error();
 
     // Recording on: the panel turns red and a file named after the time of day grows.
     click(centre(kRecordButton, win->x, win->y));
@@ -257,26 +333,183 @@ TEST_F(PlayerEndToEnd, StartListDragPlayRecordAndClose) {
         << "the panel did not turn blue again";
     EXPECT_EQ(blue.count(ticker, kPanelRed), 0);
     ASSERT_EQ(files.size(), 1u);
-    auto probe = e2e::run("ffprobe -v error -show_entries format=format_name,duration -of csv=p=0 '" +
-                          files[0].string() + "'");
+    auto probe =
+        e2e::run("ffprobe -v error -show_entries format=format_name,duration -of csv=p=0 '" +
+                 files[0].string() + "'");
     ASSERT_TRUE(probe) << files[0] << " is not a media file";
     EXPECT_EQ(probe->substr(0, 4), "mp3,") << *probe;
     EXPECT_GT(std::atof(probe->c_str() + 4), 1.5) << *probe;
 
-    // The close link ends the program cleanly and leaves the settings file. A click on the tiny
-    // link right after a recording stops is sometimes not taken (cause still open); a person
-    // clicks again, and so does the test, at most three times.
+    // The recording holds the mount's bytes as they came, none left out, none added, and no
+    // metadata blocks in between: all of it occurs as one contiguous run in what the test read.
+    std::string recorded = testaudio::read_file(files[0]);
+    ASSERT_GT(recorded.size(), 32u * 1024) << files[0];
+    auto holds_recording = [&](const std::string& heard) {
+        return std::search(heard.begin(), heard.end(),
+                           std::boyer_moore_searcher(recorded.begin(), recorded.end())) !=
+               heard.end();
+    };
+    bool found =
+        e2e::eventually([&] { return holds_recording(tap.bytes()); }, std::chrono::seconds(10));
+    tap.stop();
+    std::string heard = tap.bytes();
+    EXPECT_TRUE(found) << "the " << recorded.size() << " bytes of " << files[0]
+                       << " are not one run of the " << heard.size()
+                       << " bytes the test read from the mount " << tap.error()
+                       << "; its first KiB occurs there: "
+                       << (heard.find(recorded.substr(0, 1024)) != std::string::npos);
+
+    // The close link ends the program cleanly and leaves the settings file.
     int status = -1;
-    bool exited = false;
-    for (int attempt = 0; attempt < 3 && !exited; ++attempt) {
-        click(centre(kCloseLink, win->x, win->y));
-        exited = e2e::eventually([&] { return waitpid(player_, &status, WNOHANG) == player_; },
-                                 std::chrono::seconds(8));
-    }
-    ASSERT_TRUE(exited) << "the player did not exit";
-    player_ = -1;
+    ASSERT_TRUE(close_through_link(*win, &status)) << "the player did not exit";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_TRUE(fs::exists(work_ / "imf.pcs"));
+}
+
+// The keys of a settings file written as "key = value" or "key=value" lines.
+std::map<std::string, std::string> settings_keys(const fs::path& file) {
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(testaudio::read_file(file));
+    auto trim = [](std::string t) {
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
+        while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+        return t;
+    };
+    for (std::string line; std::getline(lines, line);) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            keys[trim(line.substr(0, equals))] = trim(line.substr(equals + 1));
+    }
+    return keys;
+}
+
+// What the playlist panel shows: the band of the selected row and the rows with text.
+struct PlaylistLook {
+    int selected_top = -1, selected_height = 0;
+    int selected_row(int rows_top) const {
+        return selected_height ? (selected_top - rows_top) / selected_height : -1;
+    }
+};
+
+PlaylistLook playlist_look(const Screenshot& s, const Rect& panel) {
+    PlaylistLook look;
+    for (int y = panel.y; y < panel.y + panel.h; ++y) {
+        bool selected = s.count({panel.x, y, panel.w, 1}, kSelectedRow) > panel.w / 3;
+        if (selected && look.selected_top < 0) look.selected_top = y;
+        if (selected && y == look.selected_top + look.selected_height) ++look.selected_height;
+    }
+    return look;
+}
+
+// Pixels of a row of the playlist panel that are text: neither the list's background nor the
+// selection's.
+int text_pixels(const Screenshot& s, const Rect& panel, int row, int row_h) {
+    Rect band{panel.x, panel.y + kPlaylistRowsY + row * row_h, 150, row_h};
+    return band.w * band.h - s.count(band, kListBack) - s.count(band, kSelectedRow);
+}
+
+TEST_F(PlayerEndToEnd, PlaylistPlaysAllRowsAndSettingsSurviveRestart) {
+    // A folder of three WAV tones (and a file that is no sound). The rows come in the order of
+    // the folder's scan, which the test reads the same way.
+    const fs::path music = work_ / "music";
+    fs::create_directories(music);
+    const std::map<std::string, double> tone_of{
+        {"low.wav", 400}, {"mid.wav", 800}, {"high.wav", 1600}};
+    for (const auto& [name, hz] : tone_of)
+        testaudio::write_wav(music / name, 44100, 2, testaudio::sine(hz, 44100, 2, 2.0));
+    testaudio::write_file(music / "notes.txt", "not a sound");
+    std::vector<std::string> rows;
+    for (const auto& e : fs::directory_iterator(music))
+        if (e.path().extension() == ".wav") rows.push_back(e.path().filename().string());
+    ASSERT_EQ(rows.size(), 3u);
+    std::vector<double> tones;
+    for (const std::string& row : rows) tones.push_back(tone_of.at(row));
+
+    // The settings name a file of the folder and its row; start-up fills the playlist from them.
+    const std::string chosen = (music / rows[1]).string();
+    testaudio::write_file(work_ / "imf.pcs", std::string("Путь=") + chosen + "\r\nПозиция=1\r\n");
+    start_player();
+    Rect win = main_window();
+    ASSERT_GT(win.w, 0);
+
+    // The playlist button opens the list window; its header link switches to the playlist.
+    std::optional<Rect> list = open_list_window(win);
+    ASSERT_TRUE(list) << "the list window did not open at full height";
+    click(centre(kStationHeader, list->x, list->y));
+    Rect panel = moved(kPlaylistPanel, list->x, list->y);
+    const int rows_top = panel.y + kPlaylistRowsY;
+    Screenshot shown = screenshot_until("7_playlist_restored.png", [&](const Screenshot& s) {
+        return playlist_look(s, panel).selected_row(rows_top) == 1;
+    });
+    PlaylistLook look = playlist_look(shown, panel);
+    ASSERT_GT(look.selected_height, 8) << "no selected row in the playlist";
+    EXPECT_EQ(look.selected_row(rows_top), 1) << "the saved row is not the selected one";
+    const int row_h = look.selected_height;
+    for (int row = 0; row < 3; ++row)
+        EXPECT_GT(text_pixels(shown, panel, row, row_h), 20) << "row " << row << " has no text";
+    EXPECT_EQ(text_pixels(shown, panel, 3, row_h), 0) << "a fourth row: the text file is listed";
+
+    // A double click on the first row plays it, and at its end the next rows follow by
+    // themselves: the tones come out in the rows' order.
+    double_click(panel.x + 40, rows_top + row_h / 2);
+    Screenshot first = screenshot_until("8_first_row_playing.png", [&](const Screenshot& s) {
+        return playlist_look(s, panel).selected_row(rows_top) == 0;
+    });
+    EXPECT_EQ(playlist_look(first, panel).selected_row(rows_top), 0);
+    // Each file lasts 2 s; the wait ends once a third tone has played that long.
+    std::vector<e2e::ToneRun> runs;
+    EXPECT_TRUE(e2e::eventually(
+        [&] {
+            runs = e2e::tone_runs(sound_file(), tones);
+            return runs.size() >= 3 && runs[2].seconds > 1.7;
+        },
+        std::chrono::seconds(30)))
+        << "heard " << ::testing::PrintToString(runs);
+    Screenshot last = screenshot_until("9_played_all.png", [&](const Screenshot& s) {
+        return playlist_look(s, panel).selected_row(rows_top) == 2;
+    });
+    EXPECT_EQ(playlist_look(last, panel).selected_row(rows_top), 2)
+        << "the last row played is not the selected one";
+
+    // Exit writes the chosen file (playing other rows does not change it) and the selected row.
+    int status = -1;
+    ASSERT_TRUE(close_through_link(win, &status)) << "the player did not exit";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    // All the sound of the run: each row played once, whole, in order, and nothing after the
+    // last row.
+    runs = e2e::tone_runs(sound_file(), tones);
+    EXPECT_EQ(e2e::tone_order(runs), (std::vector<int>{0, 1, 2}))
+        << "heard " << ::testing::PrintToString(runs) << " for the rows " << rows[0] << ", "
+        << rows[1] << ", " << rows[2];
+    for (const e2e::ToneRun& run : runs) {
+        EXPECT_GT(run.seconds, 1.7) << "a file was cut short: " << run;
+        EXPECT_LT(run.seconds, 2.3) << "a file played on too long: " << run;
+    }
+    auto keys = settings_keys(work_ / "imf.pcs");
+    EXPECT_EQ(keys["Путь"], chosen);
+    EXPECT_EQ(keys["Позиция"], "2");
+
+    // The next start restores them: the same rows, the last played one selected.
+    start_player();
+    win = main_window();
+    ASSERT_GT(win.w, 0);
+    list = open_list_window(win);
+    ASSERT_TRUE(list) << "the list window did not open again";
+    click(centre(kStationHeader, list->x, list->y));
+    panel = moved(kPlaylistPanel, list->x, list->y);
+    Screenshot again = screenshot_until("10_restarted.png", [&](const Screenshot& s) {
+        return playlist_look(s, panel).selected_row(panel.y + kPlaylistRowsY) == 2;
+    });
+    EXPECT_EQ(playlist_look(again, panel).selected_row(panel.y + kPlaylistRowsY), 2)
+        << "the saved row is not selected after the restart";
+    for (int row = 0; row < 3; ++row)
+        EXPECT_GT(text_pixels(again, panel, row, row_h), 20) << "row " << row << " is missing";
+    EXPECT_EQ(text_pixels(again, panel, 3, row_h), 0);
+    ASSERT_TRUE(close_through_link(win, &status)) << "the player did not exit the second time";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    keys = settings_keys(work_ / "imf.pcs");
+    EXPECT_EQ(keys["Путь"], chosen);
+    EXPECT_EQ(keys["Позиция"], "2");
 }
 
 }  // namespace
