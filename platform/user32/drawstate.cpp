@@ -96,18 +96,44 @@ bool natural_size(HDC hdc, const Image& img, SIZE* size) {
     }
 }
 
+// Each thread keeps one memory DC for blitting bitmaps: a bitmap image is drawn on every
+// repaint of an image control, and making and deleting a DC each time cost more than the copy.
+// The bitmap is selected only for the copy, so it is free for other DCs in between.
+class BlitSource {
+  public:
+    ~BlitSource() {
+        if (dc_) DeleteDC(dc_);
+    }
+    // Selects bitmap into the DC; returns the DC's previous bitmap, or NULL when the bitmap
+    // cannot be selected.
+    HGDIOBJ select(HBITMAP bitmap) {
+        if (!dc_) dc_ = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = dc_ ? SelectObject(dc_, bitmap) : nullptr;
+        if (old || GetObjectType(dc_) == OBJ_MEMDC) return old;
+        dc_ = CreateCompatibleDC(nullptr);  // the DC went away with GDI's objects: again
+        return dc_ ? SelectObject(dc_, bitmap) : nullptr;
+    }
+    HDC dc() const { return dc_; }
+
+  private:
+    HDC dc_ = nullptr;
+};
+
+bool blit_bitmap(HDC to, HBITMAP bitmap, int x, int y, int cx, int cy) {
+    static thread_local BlitSource source;
+    HGDIOBJ old = source.select(bitmap);
+    if (!old) return false;
+    bool ok = BitBlt(to, x, y, cx, cy, source.dc(), 0, 0, SRCCOPY) != FALSE;
+    SelectObject(source.dc(), old);
+    return ok;
+}
+
 // Draws the image as it is at (x, y) of `to`. Text takes the colours, background mode and font
 // that `to` holds.
 bool draw_plain(HDC to, const Image& img, int x, int y, int cx, int cy) {
     switch (img.type) {
-        case DST_BITMAP: {
-            HDC mem = CreateCompatibleDC(to);
-            HGDIOBJ old = mem ? SelectObject(mem, reinterpret_cast<HBITMAP>(img.data)) : nullptr;
-            bool ok = old && BitBlt(to, x, y, cx, cy, mem, 0, 0, SRCCOPY);
-            if (old) SelectObject(mem, old);
-            if (mem) DeleteDC(mem);
-            return ok;
-        }
+        case DST_BITMAP:
+            return blit_bitmap(to, reinterpret_cast<HBITMAP>(img.data), x, y, cx, cy);
         case DST_ICON:
             return DrawIconEx(to, x, y, reinterpret_cast<HICON>(img.data), cx, cy, 0, nullptr,
                               DI_NORMAL) != FALSE;

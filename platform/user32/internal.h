@@ -13,11 +13,12 @@
 #include "platform/common/handle_table.h"
 #include "platform/display/display.h"
 #include "platform/user32/user32.h"
+#include "platform/user32/user_lock.h"
 
 namespace user {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-std::recursive_mutex& user_lock();
+using Lock = std::lock_guard<UserLock>;
+UserLock& user_lock();
 
 // ---- classes ----
 struct Class {
@@ -61,10 +62,21 @@ struct Window {
     std::vector<RECT> dirty;  // client coordinates of the top-level window
     HBITMAP surface = nullptr;
     bool ever_shown = false;
+    // Derived from the rectangles of the window and its ancestors (see window_geometry),
+    // good until the next geometry_changed().
+    struct Geometry {
+        uint64_t epoch = 0;
+        POINT origin{};       // the client area's origin on the screen
+        HWND root = nullptr;  // the top-level window (the surface painting draws into)
+        POINT root_origin{};  // the root's client origin on the screen
+        RECT clip{};          // visible_clip
+    } geometry;
 };
 
 rt::HandleTable<Window>& windows();
 std::shared_ptr<Window> get_window(HWND hwnd);  // null for a stale or foreign handle
+// Unregisters a window's handle: from then on get_window refuses it on every thread.
+void forget_window_handle(HWND hwnd);
 // Top-level windows in z-order, topmost first.
 std::vector<HWND>& top_level();
 bool is_top_level(const Window& w);
@@ -72,9 +84,16 @@ HWND root_of(HWND hwnd);
 // hwnd's descendants in pre-order (parents before children).
 std::vector<HWND> descendants(HWND hwnd);
 LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// The window procedure of w, called on this thread (the caller keeps w alive).
+LRESULT call_proc(const Window& w, UINT msg, WPARAM wp, LPARAM lp);
 bool owned_by_current_thread(const Window& w);
 // The origin of a window's client area on the screen.
 POINT client_origin(HWND hwnd);
+// Called (with user_lock held) whenever any window's rectangles change or a window goes away:
+// it retires every window's derived geometry.
+void geometry_changed();
+// w's derived geometry, brought up to date (call with user_lock held).
+const Window::Geometry& window_geometry(Window& w);
 bool visible_on_screen(HWND hwnd);  // it and all its ancestors visible
 bool enabled_chain(HWND hwnd);      // it and all its ancestors enabled
 
@@ -129,8 +148,17 @@ uint64_t now_ms();
 void dispatch_sent_messages(ThreadQueue& q);
 // Removes the window's posted and input messages (it is being destroyed).
 void purge_window_messages(HWND hwnd);
-// Runs fn on the thread that owns hwnd (0 when hwnd is not a window).
-LRESULT run_on_owner(HWND hwnd, std::function<LRESULT()> fn);
+// Runs fn on the thread of queue `owner` like a sent message, while this thread waits.
+LRESULT run_elsewhere(ThreadQueue& owner, std::function<LRESULT()> fn);
+// Runs fn on the thread that owns hwnd (0 when hwnd is not a window): directly when that is
+// this thread (no allocation), otherwise through run_elsewhere.
+template <class Fn>
+LRESULT run_on_owner(HWND hwnd, Fn&& fn) {
+    auto w = get_window(hwnd);
+    if (!w) return 0;
+    if (owned_by_current_thread(*w)) return fn();
+    return run_elsewhere(*w->queue, std::forward<Fn>(fn));
+}
 
 // ---- timers (timer.cpp) ----
 bool next_timer_message(ThreadQueue& q, HWND filter, bool remove, MSG* out);
@@ -152,7 +180,9 @@ void destroy_surface(Window& w);
 // top-level window's client (surface) coordinates.
 RECT visible_clip(HWND hwnd);
 void mark_dirty(HWND root, const RECT& surface_rect);
-void narrow_dc(HDC dc, const RECT& client_rect);
+// A DC that paints hwnd's client area on its top-level window's surface, clipped to what can
+// be seen of it and, with limit, to that client rectangle as well (an update region's bounds).
+HDC open_window_dc(HWND hwnd, const RECT* limit);
 LRESULT default_erase_background(HWND hwnd, HDC dc);
 
 // ---- input (input.cpp) ----

@@ -51,7 +51,6 @@ void validate_tree(HWND hwnd, const RECT* rect, bool children) {
 }
 
 void send_erase(HWND hwnd) {
-    HDC dc = GetDC(hwnd);
     RECT bounds;
     {
         Lock lock(user_lock());
@@ -60,7 +59,7 @@ void send_erase(HWND hwnd) {
         bounds = region_bounds(w->update);
         w->erase_pending = false;
     }
-    if (dc) narrow_dc(dc, bounds);
+    HDC dc = open_window_dc(hwnd, &bounds);
     if (!SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0)) {
         if (auto w = get_window(hwnd)) w->erase_pending = true;
     }
@@ -167,8 +166,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
         w->erase_pending = false;
         w->internal_paint = false;
     }
-    HDC dc = GetDC(hWnd);
-    if (dc) narrow_dc(dc, bounds);
+    HDC dc = open_window_dc(hWnd, &bounds);
     if (erase && dc) erase = !SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     lpPaint->hdc = dc;
     lpPaint->fErase = erase;

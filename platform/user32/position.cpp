@@ -42,6 +42,7 @@ Applied apply_change(const std::shared_ptr<Window>& w, WINDOWPOS& pos) {
     a.moved = r.left != a.old_rect.left || r.top != a.old_rect.top;
     w->rect = r;
     OffsetRect(&w->client, r.left - a.old_rect.left, r.top - a.old_rect.top);
+    if (a.sized || a.moved) geometry_changed();
     if (pos.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (pos.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     if (!(pos.flags & SWP_NOZORDER)) restack(*w, pos.hwndInsertAfter);
@@ -61,6 +62,7 @@ void recalc_client(HWND hwnd, const std::shared_ptr<Window>& w, WINDOWPOS& pos) 
     SendMessageA(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
     Lock lock(user_lock());
     w->client = p.rgrc[0];
+    geometry_changed();
 }
 
 void update_backend(const std::shared_ptr<Window>& w, const Applied& a) {

@@ -67,15 +67,11 @@ void dispatch_sent_messages(ThreadQueue& q) {
     while (auto s = pop_sent(q)) run_sent(q, s);
 }
 
-// Runs fn on the thread that owns hwnd: directly when that is this thread, otherwise like a
-// sent message. Used for the calls that change another thread's window (position, visibility).
-LRESULT run_on_owner(HWND hwnd, std::function<LRESULT()> fn) {
-    auto w = get_window(hwnd);
-    if (!w) return 0;
-    if (owned_by_current_thread(*w)) return fn();
+// Used for the calls that change another thread's window (position, visibility).
+LRESULT run_elsewhere(ThreadQueue& owner, std::function<LRESULT()> fn) {
     auto s = std::make_shared<SentMessage>();
     s->call = std::move(fn);
-    return send_and_wait(*w->queue, s);
+    return send_and_wait(owner, s);
 }
 
 }  // namespace user
@@ -85,7 +81,7 @@ using namespace user;
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     auto w = get_window(hWnd);
     if (!w) return 0;
-    if (owned_by_current_thread(*w)) return call_proc(hWnd, Msg, wParam, lParam);
+    if (owned_by_current_thread(*w)) return call_proc(*w, Msg, wParam, lParam);
     auto s = std::make_shared<SentMessage>();
     s->hwnd = hWnd;
     s->msg = Msg;
@@ -155,5 +151,5 @@ LRESULT DispatchMessageA(const MSG* lpMsg) {
     }
     auto w = get_window(lpMsg->hwnd);
     if (!w || !owned_by_current_thread(*w)) return 0;
-    return call_proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    return call_proc(*w, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }

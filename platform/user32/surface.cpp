@@ -1,7 +1,8 @@
 // Top-level windows keep their pixels in a memory surface that painting draws into; what was
 // drawn is recorded as dirty rectangles and presented through the display backend when the
 // thread next waits for messages, so many small repaints become one present.
-#include <map>
+#include <algorithm>
+#include <vector>
 
 #include "platform/gdi32/surface.h"
 #include "platform/user32/display_window.h"
@@ -31,14 +32,16 @@ int32_t height_of(const RECT& r) {
 }
 
 struct OpenDC {
-    HWND hwnd;
+    HDC dc;
     HWND root;
     RECT clip;  // surface coordinates
 };
 
-std::map<HDC, OpenDC>& open_dcs() {
-    static std::map<HDC, OpenDC> map;
-    return map;
+// The DCs handed out and not yet released; guarded by user_lock. Only a few are open at a time
+// (one per paint in progress), so a plain list is the quickest to search.
+std::vector<OpenDC>& open_dcs() {
+    static std::vector<OpenDC> list;
+    return list;
 }
 
 }  // namespace
@@ -68,30 +71,17 @@ void destroy_surface(Window& w) {
 }
 
 RECT visible_clip(HWND hwnd) {
+    auto w = get_window(hwnd);
+    if (!w) return {0, 0, 0, 0};
     Lock lock(user_lock());
-    HWND root = root_of(hwnd);
-    POINT base = client_origin(root);
-    RECT clip{0, 0, 0, 0};
-    bool first = true;
-    for (HWND h = hwnd; h; h = GetAncestor(h, GA_PARENT)) {
-        auto w = get_window(h);
-        POINT o = client_origin(h);
-        RECT c{o.x - base.x, o.y - base.y, o.x - base.x + width_of(w->client),
-               o.y - base.y + height_of(w->client)};
-        if (first)
-            clip = c;
-        else
-            IntersectRect(&clip, &clip, &c);
-        first = false;
-    }
-    return clip;
+    return window_geometry(*w).clip;
 }
 
 void mark_dirty(HWND root, const RECT& surface_rect) {
     auto w = get_window(root);
     if (!w || IsRectEmpty(&surface_rect)) return;
     Lock lock(user_lock());
-    region_add(w->dirty, surface_rect);
+    region_add_merging(w->dirty, surface_rect, kPresentSlack);
 }
 
 void present_dirty_windows(ThreadQueue& q) {
@@ -126,52 +116,51 @@ void present_dirty_windows(ThreadQueue& q) {
 
 using namespace user;
 
-// A DC on the top-level window's surface with the window's client origin and clipped to what
-// can be seen of it. Whatever it draws is presented after ReleaseDC.
-HDC GetDC(HWND hWnd) {
-    auto w = get_window(hWnd);
+namespace user {
+
+HDC open_window_dc(HWND hwnd, const RECT* limit) {
+    auto w = get_window(hwnd);
     if (!w) return nullptr;
     Lock lock(user_lock());
-    HWND root = root_of(hWnd);
-    auto r = get_window(root);
-    if (!r || !r->surface) return nullptr;
-    POINT o = client_origin(hWnd), base = client_origin(root);
-    RECT clip = visible_clip(hWnd);
-    HDC dc = rt::gdi::create_surface_dc(r->surface, {o.x - base.x, o.y - base.y}, clip);
-    if (dc) open_dcs()[dc] = {hWnd, root, clip};
+    const Window::Geometry& g = window_geometry(*w);
+    auto root = g.root == hwnd ? w : get_window(g.root);
+    if (!root || !root->surface) return nullptr;
+    POINT origin{g.origin.x - g.root_origin.x, g.origin.y - g.root_origin.y};
+    RECT clip = g.clip;
+    if (limit) {
+        RECT in_surface = *limit;
+        OffsetRect(&in_surface, origin.x, origin.y);
+        IntersectRect(&clip, &clip, &in_surface);
+    }
+    HDC dc = rt::gdi::create_surface_dc(root->surface, origin, clip);
+    if (dc) open_dcs().push_back({dc, g.root, clip});
     return dc;
 }
 
-namespace user {
-
-// Limits an open DC to client rectangle r of its window (painting an update region).
-void narrow_dc(HDC dc, const RECT& client_rect) {
-    Lock lock(user_lock());
-    auto it = open_dcs().find(dc);
-    if (it == open_dcs().end()) return;
-    POINT o = client_origin(it->second.hwnd), base = client_origin(it->second.root);
-    RECT r = client_rect;
-    OffsetRect(&r, o.x - base.x, o.y - base.y);
-    IntersectRect(&it->second.clip, &it->second.clip, &r);
-    IntersectClipRect(dc, client_rect.left, client_rect.top, client_rect.right, client_rect.bottom);
-}
-
 }  // namespace user
+
+// A DC on the top-level window's surface with the window's client origin and clipped to what
+// can be seen of it. Whatever it draws is presented after ReleaseDC.
+HDC GetDC(HWND hWnd) {
+    return open_window_dc(hWnd, nullptr);
+}
 
 HDC GetWindowDC(HWND hWnd) {
     return GetDC(hWnd);
 }
 
 int ReleaseDC(HWND, HDC hDC) {
-    OpenDC open;
     {
         Lock lock(user_lock());
-        auto it = open_dcs().find(hDC);
-        if (it == open_dcs().end()) return 0;
-        open = it->second;
-        open_dcs().erase(it);
+        auto& list = open_dcs();
+        auto it =
+            std::find_if(list.begin(), list.end(), [&](const OpenDC& o) { return o.dc == hDC; });
+        if (it == list.end()) return 0;
+        OpenDC open = *it;
+        *it = list.back();
+        list.pop_back();
+        mark_dirty(open.root, open.clip);
     }
-    mark_dirty(open.root, open.clip);
     DeleteDC(hDC);
     return 1;
 }

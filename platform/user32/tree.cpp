@@ -6,14 +6,54 @@
 
 namespace user {
 
-HWND root_of(HWND hwnd) {
+namespace {
+
+uint64_t g_geometry_epoch = 1;  // guarded by user_lock
+
+int32_t width_of(const RECT& r) {
+    return r.right - r.left;
+}
+int32_t height_of(const RECT& r) {
+    return r.bottom - r.top;
+}
+
+}  // namespace
+
+void geometry_changed() {
     Lock lock(user_lock());
-    auto w = get_window(hwnd);
-    while (w && w->parent) {
-        hwnd = w->parent;
-        w = get_window(hwnd);
+    ++g_geometry_epoch;
+}
+
+// Computed from the parent's, so a window's is the sum of its ancestors' offsets and the
+// intersection of their client areas. (Tree depth is small: the runtime nests a few levels.)
+const Window::Geometry& window_geometry(Window& w) {
+    Window::Geometry& g = w.geometry;
+    if (g.epoch == g_geometry_epoch) return g;
+    std::shared_ptr<Window> parent = w.parent ? get_window(w.parent) : nullptr;
+    RECT size{0, 0, width_of(w.client), height_of(w.client)};
+    if (parent) {
+        const Window::Geometry& pg = window_geometry(*parent);
+        g.origin = {pg.origin.x + w.client.left, pg.origin.y + w.client.top};
+        g.root = pg.root;
+        g.root_origin = pg.root_origin;
+        RECT mine = size;
+        OffsetRect(&mine, g.origin.x - g.root_origin.x, g.origin.y - g.root_origin.y);
+        IntersectRect(&g.clip, &mine, &pg.clip);
+    } else {
+        g.origin = {w.client.left, w.client.top};
+        g.root = w.hwnd;
+        g.root_origin = g.origin;
+        g.clip = size;
     }
-    return w ? hwnd : nullptr;
+    g.epoch = g_geometry_epoch;
+    return g;
+}
+
+HWND root_of(HWND hwnd) {
+    auto w = get_window(hwnd);
+    if (!w) return nullptr;
+    Lock lock(user_lock());
+    return window_geometry(*w).root;
 }
 
 std::vector<HWND> descendants(HWND hwnd) {
@@ -30,13 +70,10 @@ std::vector<HWND> descendants(HWND hwnd) {
 }
 
 POINT client_origin(HWND hwnd) {
+    auto w = get_window(hwnd);
+    if (!w) return {0, 0};
     Lock lock(user_lock());
-    POINT p{0, 0};
-    for (auto w = get_window(hwnd); w; w = w->parent ? get_window(w->parent) : nullptr) {
-        p.x += w->client.left;
-        p.y += w->client.top;
-    }
-    return p;
+    return window_geometry(*w).origin;
 }
 
 bool visible_on_screen(HWND hwnd) {

@@ -1,5 +1,7 @@
 #include "platform/user32/update_region.h"
 
+#include <cstdint>
+
 #include "platform/user32/user32.h"
 
 namespace user {
@@ -40,6 +42,37 @@ void region_subtract(std::vector<RECT>& region, const RECT& hole) {
             if (!IsRectEmpty(&p)) out.push_back(p);
     }
     region.swap(out);
+}
+
+namespace {
+
+int64_t area(const RECT& r) {
+    return IsRectEmpty(&r) ? 0 : int64_t{r.right - r.left} * (r.bottom - r.top);
+}
+
+// Pixels of the bounding box of a and b that neither covers.
+int64_t waste(const RECT& a, const RECT& b) {
+    RECT box, both;
+    UnionRect(&box, &a, &b);
+    int64_t shared = IntersectRect(&both, &a, &b) ? area(both) : 0;
+    return area(box) - area(a) - area(b) + shared;
+}
+
+}  // namespace
+
+void region_add_merging(std::vector<RECT>& region, RECT r, int64_t slack) {
+    if (IsRectEmpty(&r)) return;
+    for (size_t i = 0; i < region.size();) {
+        if (waste(region[i], r) > slack) {
+            ++i;
+            continue;
+        }
+        UnionRect(&r, &r, &region[i]);
+        region[i] = region.back();
+        region.pop_back();
+        i = 0;  // the larger rectangle may now take in others
+    }
+    region.push_back(r);
 }
 
 RECT region_bounds(const std::vector<RECT>& region) {

@@ -1,14 +1,15 @@
 // The window table, window creation and destruction.
 #include <algorithm>
+#include <atomic>
 
 #include "platform/kernel32/kernel32.h"
 #include "platform/user32/internal.h"
 
 namespace user {
 
-std::recursive_mutex& user_lock() {
-    static std::recursive_mutex mu;
-    return mu;
+UserLock& user_lock() {
+    static UserLock lock;
+    return lock;
 }
 
 rt::HandleTable<Window>& windows() {
@@ -16,8 +17,59 @@ rt::HandleTable<Window>& windows() {
     return table;
 }
 
+namespace {
+
+// Bumped after every removal from the window table.
+std::atomic<uint64_t> g_removals{0};
+
+// The windows a thread has looked up, by slot: a hit needs neither the table's lock nor a
+// search. Entries stay good until any window is removed, which empties every thread's cache
+// at its next lookup (windows come and go rarely; messages flow all the time). A hit keeps
+// the window object alive as the table does, so the answer is the same as the table's at the
+// moment the removal count was read.
+struct LookupCache {
+    static constexpr size_t kSlots = 256;
+    uint64_t removals = ~uint64_t{0};
+    uint32_t handles[kSlots] = {};
+    std::shared_ptr<Window> found[kSlots];
+
+    void reset(uint64_t now) {
+        removals = now;
+        for (size_t i = 0; i < kSlots; ++i) {
+            handles[i] = 0;
+            found[i].reset();
+        }
+    }
+};
+
+LookupCache& lookup_cache() {
+    static thread_local LookupCache cache;
+    return cache;
+}
+
+}  // namespace
+
 std::shared_ptr<Window> get_window(HWND hwnd) {
-    return windows().get(rt::from_handle(hwnd));
+    uint64_t h = rt::from_handle(hwnd);
+    if (h == 0 || h > 0xFFFFFFFFu) return nullptr;
+    LookupCache& cache = lookup_cache();
+    uint64_t removals = g_removals.load(std::memory_order_acquire);
+    if (cache.removals != removals) cache.reset(removals);
+    size_t slot = h % LookupCache::kSlots;
+    if (cache.handles[slot] == h) return cache.found[slot];
+    std::shared_ptr<Window> w = windows().get(h);
+    if (w) {
+        cache.handles[slot] = static_cast<uint32_t>(h);
+        cache.found[slot] = w;
+    }
+    return w;
+}
+
+void forget_window_handle(HWND hwnd) {
+    Lock lock(user_lock());
+    windows().remove(rt::from_handle(hwnd));
+    g_removals.fetch_add(1, std::memory_order_release);
+    geometry_changed();
 }
 
 std::vector<HWND>& top_level() {
@@ -33,15 +85,18 @@ bool owned_by_current_thread(const Window& w) {
     return w.thread_id == GetCurrentThreadId();
 }
 
-LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto w = get_window(hwnd);
-    if (!w) return 0;
+LRESULT call_proc(const Window& w, UINT msg, WPARAM wp, LPARAM lp) {
     WNDPROC proc;
     {
         Lock lock(user_lock());
-        proc = w->proc;
+        proc = w.proc;
     }
-    return proc ? proc(hwnd, msg, wp, lp) : 0;
+    return proc ? proc(w.hwnd, msg, wp, lp) : 0;
+}
+
+LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto w = get_window(hwnd);
+    return w ? call_proc(*w, msg, wp, lp) : 0;
 }
 
 namespace {
@@ -123,6 +178,7 @@ void calc_client_rect(HWND hwnd) {
     SendMessageA(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
     Lock lock(user_lock());
     w->client = r;
+    geometry_changed();
 }
 
 void notify_parents(HWND hwnd, UINT event) {
@@ -235,7 +291,7 @@ void free_window_tree(HWND hwnd) {
     forget_window_input(hwnd);
     unlink_window(*w);
     destroy_surface(*w);
-    windows().remove(rt::from_handle(hwnd));
+    forget_window_handle(hwnd);
 }
 
 std::vector<HWND> owned_windows(HWND owner) {

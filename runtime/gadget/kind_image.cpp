@@ -23,9 +23,9 @@ bool is_bitmap(HANDLE image) {
 }
 
 // A bitmap's size, or the size of an icon's colour bitmap.
-SIZE image_size(HANDLE image) {
+SIZE image_size(HANDLE image, bool bitmap) {
     BITMAP bm{};
-    if (is_bitmap(image)) {
+    if (bitmap) {
         GetObjectA(image, sizeof bm, &bm);
         return {bm.bmWidth, bm.bmHeight};
     }
@@ -39,8 +39,8 @@ SIZE image_size(HANDLE image) {
 
 // What lies beneath an alpha image or an icon shows through, so the program window repaints
 // the gadget's rectangle first; a plain bitmap covers it all.
-void refresh_under(const GadgetRecord* g) {
-    if (!alpha_copy_of(g) && is_bitmap(image_of(g))) return;
+void refresh_under(const GadgetRecord* g, bool bitmap) {
+    if (!alpha_copy_of(g) && bitmap) return;
     HWND top = wnd_top_program_window(g->hwnd);
     RECT r;
     GetWindowRect(g->hwnd, &r);
@@ -53,17 +53,30 @@ void drop_alpha_copy(GadgetRecord* g) {
     g->field_b = 0;
 }
 
+void refresh_under(const GadgetRecord* g) {
+    refresh_under(g, is_bitmap(image_of(g)));
+}
+
+// The control takes the image's size; one that has it already is left alone (the level bars
+// are given an image of their own size 28 times a second).
+void fit_to(const GadgetRecord* g, SIZE size) {
+    int32_t edge = (GetWindowLongPtrA(g->hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? 4 : 0;
+    RECT now{};
+    GetWindowRect(g->hwnd, &now);
+    if (now.right - now.left == size.cx + edge && now.bottom - now.top == size.cy + edge) return;
+    SetWindowPos(g->hwnd, nullptr, 0, 0, size.cx + edge, size.cy + edge, SWP_NOZORDER | SWP_NOMOVE);
+}
+
 LRESULT set_image(GadgetRecord* g, HANDLE image) {
     g->field_a = reinterpret_cast<intptr_t>(image);
     drop_alpha_copy(g);
-    if (is_bitmap(image) && img_has_alpha(static_cast<HBITMAP>(image)))
+    bool bitmap = is_bitmap(image);
+    if (bitmap && img_has_alpha(static_cast<HBITMAP>(image)))
         g->field_b = reinterpret_cast<intptr_t>(
             img_premultiplied_copy(static_cast<HBITMAP>(image), nullptr));
-    refresh_under(g);
+    refresh_under(g, bitmap);
     if (!image) return 0;
-    SIZE size = image_size(image);
-    int32_t edge = (GetWindowLongPtrA(g->hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? 4 : 0;
-    SetWindowPos(g->hwnd, nullptr, 0, 0, size.cx + edge, size.cy + edge, SWP_NOZORDER | SWP_NOMOVE);
+    fit_to(g, image_size(image, bitmap));
     if (!g->field_b) {
         // Several gadgets may show one bitmap that is redrawn between their updates: each must
         // have its picture before the next change.

@@ -111,6 +111,32 @@ TEST_F(DrawState, BitmapSelectedIntoAnotherDcIsRefused) {
     EXPECT_EQ(at(1, 1), 0xFF0000u);
 }
 
+// A drawn bitmap is held only while it is copied: right afterwards another DC may select it
+// and draw into it, and the next DrawStateA shows that change; so does a bitmap deleted and
+// another made in its place.
+TEST_F(DrawState, ABitmapIsFreeAgainAsSoonAsItIsDrawn) {
+    Source src;
+    ASSERT_TRUE(DrawStateA(dc_, nullptr, nullptr, as_data(src.bitmap), 0, 0, 0, 0, 0, DST_BITMAP));
+    HDC other = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(other, src.bitmap);
+    ASSERT_NE(old, nullptr);
+    RECT all{0, 0, 6, 4};
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(other, &all, blue);
+    SelectObject(other, old);
+    ASSERT_TRUE(DrawStateA(dc_, nullptr, nullptr, as_data(src.bitmap), 0, 0, 0, 0, 0, DST_BITMAP));
+    EXPECT_EQ(colours(0, 0, 6, 4), std::set<uint32_t>{0x0000FF});
+    DeleteObject(blue);
+    DeleteDC(other);
+    for (int i = 0; i < 3; ++i) {
+        Source fresh;
+        fresh.bits[0] = 0xFF00FF00u | static_cast<uint32_t>(i);
+        ASSERT_TRUE(
+            DrawStateA(dc_, nullptr, nullptr, as_data(fresh.bitmap), 0, 10, 10, 0, 0, DST_BITMAP));
+        EXPECT_EQ(at(10, 10), 0x00FF00u | static_cast<uint32_t>(i));
+    }
+}
+
 TEST_F(DrawState, DisabledBitmapIsEmbossedFromItsShape) {
     Source src;
     ASSERT_TRUE(DrawStateA(dc_, nullptr, nullptr, as_data(src.bitmap), 0, 10, 10, 0, 0,

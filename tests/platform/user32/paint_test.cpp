@@ -1,4 +1,6 @@
 // Painting: parent before child, erase inside BeginPaint, and the pixels that reach the screen.
+#include <vector>
+
 #include "platform/display/headless.h"
 #include "platform/gdi32/gdi32.h"
 #include "platform/user32/display_window.h"
@@ -56,6 +58,134 @@ TEST_F(Paint, TheClassBrushReachesTheScreen) {
     EXPECT_EQ(pixels[29 * 40 + 39] & 0xFFFFFF, 0xFF0000u);
     DeleteObject(red);
     DeleteObject(blue);
+}
+
+// Paints the whole client area in the colour kept in its GWLP_USERDATA, so that the screen
+// shows which window painted where; records each paint's clip box.
+RECT g_last_clip;
+LRESULT CALLBACK colour_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_PAINT) return recording_proc(hwnd, msg, wp, lp);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    GetClipBox(dc, &g_last_clip);
+    RECT all;
+    GetClientRect(hwnd, &all);
+    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)));
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+void set_colour(HWND hwnd, COLORREF colour) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+uint32_t screen_rgb(int x, int y) {
+    return static_cast<uint32_t>(rt::display::headless::pixel_at_screen(x, y)) & 0xFFFFFF;
+}
+// The screen shows COLORREF c as 0xRRGGBB.
+uint32_t shown(COLORREF c) {
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+class PaintGeometry : public UserTest {
+  protected:
+    static constexpr COLORREF kTop = RGB(200, 0, 0), kMid = RGB(0, 0, 200), kInner = RGB(0, 200, 0);
+    void SetUp() override {
+        UserTest::SetUp();
+        register_class("Colour", 0, colour_proc);
+        p = top(200, 100, 100, 80, WS_POPUP | WS_VISIBLE, "Colour");
+        c = child(p, 1, 10, 10, 50, 40, "Colour");
+        g = child(c, 2, 5, 5, 20, 20, "Colour");
+        set_colour(p, kTop);
+        set_colour(c, kMid);
+        set_colour(g, kInner);
+        pump();
+    }
+    POINT screen_origin(HWND h) {
+        POINT o{0, 0};
+        ClientToScreen(h, &o);
+        return o;
+    }
+    HWND p = nullptr, c = nullptr, g = nullptr;
+};
+
+// Origins and clips are worked out once and kept until something moves: every kind of move
+// below must reach what a grandchild reports and where it paints.
+TEST_F(PaintGeometry, MovesAndResizesReachTheOriginsAndTheClipsOfDescendants) {
+    ASSERT_EQ(screen_rgb(216, 116), shown(kInner));
+    ASSERT_EQ(screen_origin(g).x, 215);
+    struct Row {
+        const char* what;
+        int moved;         // 0 top, 1 child, 2 grandchild
+        RECT to;           // x, y, width, height
+        POINT g_origin;    // the grandchild's client origin on the screen afterwards
+        POINT inner, mid;  // screen points that must show the inner and the middle colour
+    } rows[] = {
+        {"child moves", 1, {30, 20, 50, 40}, {235, 125}, {236, 126}, {231, 121}},
+        {"top moves", 0, {300, 150, 100, 80}, {335, 175}, {336, 176}, {331, 171}},
+        {"grandchild moves", 2, {10, 0, 20, 20}, {340, 170}, {341, 171}, {335, 171}},
+        // The middle window shrinks to 14x8: the grandchild is cut at the middle's edge.
+        {"child shrinks", 1, {30, 20, 14, 8}, {340, 170}, {343, 170}, {333, 171}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        screen_origin(g);  // looked up before the move
+        HWND which[] = {p, c, g};
+        MoveWindow(which[row.moved], row.to.left, row.to.top, row.to.right, row.to.bottom, TRUE);
+        pump();
+        POINT o = screen_origin(g);
+        EXPECT_EQ(o.x, row.g_origin.x);
+        EXPECT_EQ(o.y, row.g_origin.y);
+        EXPECT_EQ(screen_rgb(row.inner.x, row.inner.y), shown(kInner));
+        EXPECT_EQ(screen_rgb(row.mid.x, row.mid.y), shown(kMid));
+    }
+    // After the last row the grandchild's lower part lies outside the shrunken middle window:
+    // the top window shows there although the grandchild paints its whole client area.
+    EXPECT_EQ(screen_rgb(343, 180), shown(kTop));
+}
+
+// BeginPaint's DC is clipped to the update region's bounds: a handler that fills its whole
+// client area changes only the invalid part on the screen.
+TEST_F(PaintGeometry, PaintingIsClippedToTheInvalidPart) {
+    RECT part{70, 5, 90, 15};
+    SetWindowLongPtrA(p, GWLP_USERDATA, static_cast<LONG_PTR>(RGB(250, 250, 0)));
+    InvalidateRect(p, &part, FALSE);
+    UpdateWindow(p);
+    pump();
+    EXPECT_EQ(g_last_clip.left, 70);
+    EXPECT_EQ(g_last_clip.top, 5);
+    EXPECT_EQ(g_last_clip.right, 90);
+    EXPECT_EQ(g_last_clip.bottom, 15);
+    EXPECT_EQ(screen_rgb(275, 110), shown(RGB(250, 250, 0)));
+    for (POINT outside : {POINT{265, 110}, POINT{275, 120}, POINT{295, 110}, POINT{275, 103}})
+        EXPECT_EQ(screen_rgb(outside.x, outside.y), shown(kTop)) << outside.x << "," << outside.y;
+}
+
+// Many small windows repainted in one go (the player's 54 level bars, 35 ms apart) and one far
+// away: everything each of them painted reaches the screen.
+TEST_F(Paint, ManySmallRepaintsAllReachTheScreen) {
+    register_class("Colour", 0, colour_proc);
+    HWND p = top(100, 300, 400, 200, WS_POPUP | WS_VISIBLE, "Colour");
+    std::vector<HWND> bars;
+    auto colour = [](int i) { return RGB(i * 4, 255 - i * 4, (i * 37) & 0xFF); };
+    for (int i = 0; i < 54; ++i) bars.push_back(child(p, i + 1, 4 + i * 4, 20, 3, 17, "Colour"));
+    HWND far = child(p, 100, 380, 180, 10, 10, "Colour");
+    pump();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 54; ++i) {
+            set_colour(bars[i], colour(53 - i + round));
+            UpdateWindow(bars[i]);
+        }
+        set_colour(far, RGB(9, 8, 7 + round));
+        UpdateWindow(far);
+        pump();
+        for (int i = 0; i < 54; ++i)
+            EXPECT_EQ(screen_rgb(105 + i * 4, 330), shown(colour(53 - i + round))) << i;
+        EXPECT_EQ(screen_rgb(485, 485), shown(RGB(9, 8, 7 + round)));
+    }
 }
 
 }  // namespace

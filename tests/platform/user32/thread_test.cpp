@@ -1,6 +1,8 @@
 // Cross-thread SendMessage: delivered on the owner thread inside its message retrieval.
 #include <atomic>
+#include <future>
 #include <thread>
+#include <vector>
 
 #include "platform/kernel32/kernel32.h"
 #include "tests/platform/user32/recorder.h"
@@ -66,6 +68,85 @@ TEST_F(Threads, OtherThreadsMayMoveAndQueryButNotDestroyOrUseStaleHandles) {
     DestroyWindow(h);
     std::thread stale([&] { EXPECT_EQ(SendMessageA(h, WM_USER, 1, 0), 0); });
     stale.join();
+}
+
+// A thread that looked a window up before keeps no stale view of it: once the owner destroyed
+// it, every call refuses the handle, and a window made afterwards (it may take the same slot
+// of the handle table) is found with its own data.
+TEST_F(Threads, LookupsOnAnotherThreadSeeADestructionAtOnce) {
+    HWND first = top(0, 0, 10, 10);
+    SetWindowLongPtrA(first, GWLP_USERDATA, 77);
+    HWND second = nullptr;
+    std::promise<void> looked, replaced;
+    std::thread worker([&] {
+        EXPECT_TRUE(IsWindow(first));
+        EXPECT_EQ(GetWindowLongPtrA(first, GWLP_USERDATA), 77);
+        looked.set_value();
+        replaced.get_future().wait();
+        EXPECT_FALSE(IsWindow(first));
+        EXPECT_EQ(GetWindowLongPtrA(first, GWLP_USERDATA), 0);
+        EXPECT_EQ(SendMessageA(first, WM_USER, 1, 0), 0);
+        EXPECT_FALSE(PostMessageA(first, WM_USER, 1, 0));
+        EXPECT_TRUE(IsWindow(second));
+        EXPECT_EQ(GetWindowLongPtrA(second, GWLP_USERDATA), 78);
+    });
+    looked.get_future().wait();
+    DestroyWindow(first);
+    second = top(0, 0, 10, 10);
+    SetWindowLongPtrA(second, GWLP_USERDATA, 78);
+    EXPECT_NE(second, first);
+    replaced.set_value();
+    worker.join();
+}
+
+std::atomic<int> g_sent{0}, g_posted{0};
+
+LRESULT CALLBACK counting_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_USER) return ++g_sent;
+    if (msg == WM_USER + 2) return ++g_posted;
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// Workers send and post to the main thread's window and make and destroy windows of their own,
+// while the main thread pumps and makes and destroys children: every message arrives once and
+// the shared window state stays consistent (run under ThreadSanitizer too).
+TEST_F(Threads, SendsPostsAndWindowChurnOnSeveralThreadsAtOnce) {
+    register_class("Counting", 0, counting_proc);
+    register_class("Plain", 0, DefWindowProcA);  // the recording class's log is not shared
+    HWND target = top(0, 0, 50, 50, WS_POPUP, "Counting");
+    SetWindowLongPtrA(target, GWLP_USERDATA, 5);
+    g_sent = 0;
+    g_posted = 0;
+    constexpr int kWorkers = 3, kRounds = 100;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kWorkers; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                HWND own = CreateWindowExA(0, "Plain", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr,
+                                           nullptr, nullptr);
+                EXPECT_TRUE(IsWindow(own));
+                EXPECT_GT(SendMessageA(target, WM_USER, 0, 0), 0);
+                EXPECT_TRUE(PostMessageA(target, WM_USER + 2, 0, 0));
+                EXPECT_EQ(GetWindowLongPtrA(target, GWLP_USERDATA), 5);
+                POINT p{1, 1};
+                EXPECT_TRUE(ClientToScreen(target, &p));
+                EXPECT_TRUE(DestroyWindow(own));
+                EXPECT_FALSE(IsWindow(own));
+            }
+            ++finished;
+        });
+    }
+    MSG m;
+    for (int i = 0; finished < kWorkers || g_posted < kWorkers * kRounds; ++i) {
+        HWND kid = child(target, i, i % 40, 0, 5, 5, "Plain");
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        DestroyWindow(kid);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    for (std::thread& w : workers) w.join();
+    EXPECT_EQ(g_sent.load(), kWorkers * kRounds);
+    EXPECT_EQ(g_posted.load(), kWorkers * kRounds);
 }
 
 }  // namespace

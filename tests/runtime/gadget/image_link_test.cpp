@@ -40,6 +40,40 @@ TEST_F(ImageGadget, EachGadgetShowsTheImageAsItWasWhenSet) {
     EXPECT_EQ(pixel(35, 15), kBlue);
 }
 
+// Each step sets an image on one gadget: the control takes the image's size (a same-sized image
+// leaves it as it is) and shows the image's present pixels where the control is now.
+TEST_F(ImageGadget, SettingImagesResizesOnlyWhenTheSizeChangesAndPaintsWhereTheGadgetIs) {
+    img_create(1, 10, 10);
+    img_create(2, 20, 6);
+    gad_image(4, 10, 10, 0, 0, img_handle(1));
+    struct Step {
+        const char* what;
+        int image;
+        POINT moved_to;  // {-1, -1}: stays
+        COLORREF colour;
+        SIZE size;
+        POINT inside, outside;  // window points: the image's colour, and not the image's colour
+    } steps[] = {
+        {"wider and lower", 2, {-1, -1}, kRed, {20, 6}, {28, 14}, {12, 18}},
+        {"same size again", 2, {-1, -1}, kBlue, {20, 6}, {28, 14}, {12, 18}},
+        {"moved, same size", 2, {60, 30}, kGreen, {20, 6}, {62, 32}, {12, 12}},
+        {"back to square", 1, {-1, -1}, kRed, {10, 10}, {62, 38}, {75, 32}},
+    };
+    HWND h = gad_handle(4);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.moved_to.x >= 0) gad_resize(4, step.moved_to.x, step.moved_to.y, -65535, -65535);
+        fill_bitmap(img_handle(step.image), step.colour);
+        gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(step.image)));
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right - r.left, step.size.cx);
+        EXPECT_EQ(r.bottom - r.top, step.size.cy);
+        EXPECT_EQ(pixel(step.inside.x, step.inside.y), step.colour);
+        EXPECT_NE(pixel(step.outside.x, step.outside.y), step.colour);
+    }
+}
+
 TEST_F(ImageGadget, TransparentPixelsShowWhatLiesBeneath) {
     gad_container(9, 0, 0, 100, 50);
     gad_set_color(9, 2, static_cast<int32_t>(kRed));

@@ -1,0 +1,61 @@
+// The lock behind user32's shared state. It is taken thousands of times a frame, nearly always
+// by the one thread that owns the windows and nearly never contended, so it is a small
+// recursive lock on one atomic word: taking it free or again on the owning thread is one
+// atomic operation, and only a thread that finds it held by another sleeps (on a futex,
+// through std::atomic::wait).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace user {
+
+class UserLock {
+  public:
+    void lock() {
+        const void* me = self();
+        if (owner_.load(std::memory_order_relaxed) == me) {
+            ++depth_;
+            return;
+        }
+        uint32_t expected = kFree;
+        if (!state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
+                                            std::memory_order_relaxed))
+            wait_for(expected);
+        owner_.store(me, std::memory_order_relaxed);
+        depth_ = 1;
+    }
+
+    void unlock() {
+        if (--depth_ > 0) return;
+        owner_.store(nullptr, std::memory_order_relaxed);
+        if (state_.exchange(kFree, std::memory_order_release) == kContended) state_.notify_one();
+    }
+
+    // Whether the calling thread holds the lock (for assertions and tests).
+    bool held_here() const { return owner_.load(std::memory_order_relaxed) == self(); }
+
+  private:
+    static constexpr uint32_t kFree = 0, kHeld = 1, kContended = 2;
+
+    // Any address unique to the calling thread.
+    static const void* self() {
+        static thread_local const char marker = 0;
+        return &marker;
+    }
+
+    // Slow path: mark the lock contended and sleep until the holder hands it back.
+    void wait_for(uint32_t seen) {
+        if (seen != kContended) seen = state_.exchange(kContended, std::memory_order_acquire);
+        while (seen != kFree) {
+            state_.wait(kContended, std::memory_order_relaxed);
+            seen = state_.exchange(kContended, std::memory_order_acquire);
+        }
+    }
+
+    std::atomic<uint32_t> state_{kFree};
+    std::atomic<const void*> owner_{nullptr};
+    uint32_t depth_ = 0;  // written only by the holder
+};
+
+}  // namespace user
