@@ -1,10 +1,15 @@
-// The audio library's costs: the FFT call the display makes every 35 ms, and decoding speed.
+// The audio library's costs: the FFT call the display makes every 35 ms, and decoding speed
+// of files and of live MP3 streams.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -72,5 +77,45 @@ void BM_DecodeMp3(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(frames) / 44100, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeMp3)->Unit(benchmark::kMillisecond);
+
+// A live stream's bytes from memory, in the pipe's reads of 4 KiB.
+class MemorySource final : public bass::ByteSource {
+  public:
+    explicit MemorySource(const std::string& bytes) : bytes_(bytes) {}
+    int read(uint8_t* buf, int n) override {
+        size_t take = std::min(bytes_.size() - pos_, static_cast<size_t>(n));
+        std::memcpy(buf, bytes_.data() + pos_, take);
+        pos_ += take;
+        return static_cast<int>(take);
+    }
+    void interrupt() override {}
+
+  private:
+    const std::string& bytes_;
+    size_t pos_ = 0;
+};
+
+// The same 60 s decoded as a live MP3 stream: arg 0 by libmpg123 (what URL streams use),
+// arg 1 by FFmpeg's MP3 demuxer and decoder, for comparison.
+void BM_DecodeMp3Stream(benchmark::State& state) {
+    std::stringstream in;
+    in << std::ifstream(mp3_file(), std::ios::binary).rdbuf();
+    const std::string bytes = in.str();
+    std::vector<float> buf(4096 * 2);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        auto source = std::make_shared<MemorySource>(bytes);
+        auto dec = state.range(0) == 0 ? bass::open_mpg123_stream(source)
+                                       : bass::open_ffmpeg_stream(source, "mp3");
+        if (!dec) {
+            state.SkipWithError("no MP3 (ffmpeg missing?)");
+            return;
+        }
+        while (int n = dec->read(buf.data(), 4096)) frames += n;
+    }
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(frames) / 44100, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeMp3Stream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,7 +49,7 @@ class Mpg123Decoder final : public Decoder {
 
     bool open(std::shared_ptr<ByteSource> source) {
         source_ = std::move(source);
-        static const int init = mpg123_init();  // a no-op since libmpg123 1.27, required before
+        static const int init = mpg123_init();  // a no-op since libmpg123 1.27; older ones need it
         if (init != MPG123_OK) return false;
         mh_ = mpg123_new(nullptr, nullptr);
         if (!mh_) return false;
@@ -84,7 +84,8 @@ class Mpg123Decoder final : public Decoder {
     void interrupt() override { source_->interrupt(); }
 
   private:
-    // Decodes up to the next frame with sound, which pending_ then holds; false at the end.
+    // Decodes the next frame into pending_ (after a join, the next one with sound); false at
+    // the end of the stream.
     bool next_frame() {
         pending_pos_ = pending_len_ = 0;
         for (int failures = 0; failures < kMaxFailures && !ended_;) {
