@@ -1,5 +1,6 @@
 // BitBlt and PatBlt.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/gdi32/raster.h"
@@ -13,6 +14,27 @@ uint32_t brush_argb(const DeviceContext& dc, bool* none) {
     return dc.brush ? argb_of(dc.brush->log.lbColor) : 0xFF000000u;
 }
 
+// A plain copy of one row between the common formats without going through 0xAARRGGBB
+// words; false when the formats need the general path.
+bool copy_row_direct(const PixelView& dst, int32_t dx, int32_t dy, const PixelView& src, int32_t sx,
+                     int32_t sy, int32_t n) {
+    if ((src.bpp != 24 && src.bpp != 32) || (dst.bpp != 24 && dst.bpp != 32)) return false;
+    const uint8_t* from = src.row(sy) + static_cast<int64_t>(sx) * (src.bpp / 8);
+    uint8_t* to = dst.row(dy) + static_cast<int64_t>(dx) * (dst.bpp / 8);
+    if (src.bpp == dst.bpp) {
+        std::memmove(to, from, static_cast<size_t>(n) * (src.bpp / 8));  // may overlap
+    } else if (src.bits == dst.bits) {
+        return false;
+    } else if (src.bpp == 24) {  // a source without alpha reads as opaque
+        for (int32_t i = 0; i < n; ++i, from += 3, to += 4)
+            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
+    } else {
+        for (int32_t i = 0; i < n; ++i, from += 4, to += 3)
+            to[0] = from[0], to[1] = from[1], to[2] = from[2];
+    }
+    return true;
+}
+
 // Copies rows of the source box (device coordinates of src) to the destination box of the same
 // size. Rows are read before they are written, so a copy within one surface works for any
 // overlap.
@@ -20,13 +42,15 @@ void copy_rows(const Target& dst, const Box& d, const PixelView& src, const Box&
     auto n = static_cast<int32_t>(d.right - d.left);
     int64_t rows = d.bottom - d.top;
     bool upward = src.bits == dst.view.bits && s.top < d.top;
-    std::vector<uint32_t> row(static_cast<size_t>(n));
+    thread_local std::vector<uint32_t> row;
     for (int64_t i = 0; i < rows; ++i) {
         int64_t r = upward ? rows - 1 - i : i;
-        read_pixels(src, static_cast<int32_t>(s.left), static_cast<int32_t>(s.top + r), n,
-                    row.data());
-        rop_row(dst.view, static_cast<int32_t>(d.left), static_cast<int32_t>(d.top + r), n,
-                row.data(), rop, 0);
+        auto sx = static_cast<int32_t>(s.left), sy = static_cast<int32_t>(s.top + r);
+        auto dx = static_cast<int32_t>(d.left), dy = static_cast<int32_t>(d.top + r);
+        if (rop == Rop::kSrcCopy && copy_row_direct(dst.view, dx, dy, src, sx, sy, n)) continue;
+        row.resize(static_cast<size_t>(n));
+        read_pixels(src, sx, sy, n, row.data());
+        rop_row(dst.view, dx, dy, n, row.data(), rop, 0);
     }
 }
 

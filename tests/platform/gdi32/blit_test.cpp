@@ -53,6 +53,16 @@ TEST(BitBlt, ConvertsBetweenDepthsAndScrollsWithinOneSurface) {
     EXPECT_EQ(c.px(0, 1), 0x10u);
     EXPECT_EQ(c.px(0, 2), 0x20u);
     EXPECT_EQ(c.px(0, 3), 0x30u);
+
+    Canvas wide(4, 1, 24);  // overlapping move right within one row
+    fill_row(wide, 0, {0x01, 0x02, 0x03, 0x04});
+    ASSERT_TRUE(BitBlt(wide.dc, 1, 0, 3, 1, wide.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(row_of(wide, 0), (std::vector<uint32_t>{0x01, 0x01, 0x02, 0x03}));
+
+    Canvas with_alpha(1, 1, 32), plain(1, 1, 24);  // alpha is dropped on a 24-bit target
+    with_alpha.set(0, 0, 0x80112233u);
+    ASSERT_TRUE(BitBlt(plain.dc, 0, 0, 1, 1, with_alpha.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(plain.px(0, 0), 0x112233u);
 }
 
 TEST(BitBlt, RasterOperations) {
