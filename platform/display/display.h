@@ -67,7 +67,9 @@ struct Backend {
     void (*set_window_rect)(WindowId window, int32_t x, int32_t y, int32_t width, int32_t height);
     void (*show_window)(WindowId window, bool visible);
     // Copies the given rectangles (surface coordinates, clipped to both the surface and the
-    // window) of the surface to the window's visible pixels. count 0 presents nothing.
+    // window) of the surface to the window's visible pixels. count 0 presents nothing. The
+    // pixels are read during the call; a backend may show them a little after it returns, but
+    // always before whatever is asked of it later.
     void (*present)(WindowId window, const SurfaceView& surface, const Rect* rects, int32_t count);
     // The pointer's position in screen coordinates.
     void (*cursor_pos)(int32_t* x, int32_t* y);

@@ -1,10 +1,22 @@
 // The SDL2 backend. SDL's video functions must run on the thread that started its video, so
-// the backend owns one video thread: it waits in SDL_WaitEvent (blocking, no polling), runs
-// the calls that other threads hand it, and passes SDL's input to the event sink in screen
-// coordinates. A call from another thread wakes it with an SDL user event and waits for the
-// call to finish, so the backend's entries are synchronous and may be called from any thread.
+// the backend owns one video thread: it sleeps until input or a call arrives (blocking, no
+// polling), runs the calls that other threads hand it, and passes SDL's input to the event
+// sink in screen coordinates. A caller waits for its call to finish, so the backend's entries
+// are synchronous and may be called from any thread.
+//
+// Waking the video thread: on X11 it sleeps in poll() on the X connection and an eventfd that
+// callers write to. (SDL's own wake-up, an SDL event pushed from the calling thread, is a
+// message sent through the X server and back for every call.) Elsewhere it waits in
+// SDL_WaitEvent and callers push an SDL user event.
+//
+// Presents are the one call nobody waits for: the caller's pixels are copied at the call and
+// shown by the video thread in call order, so a program presenting every frame does not stop
+// for the window system's round trip.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +46,8 @@ struct VideoThread {
     std::thread thread;
     bool running = false;
     Uint32 wake_event = 0;
+    int wake_fd = -1;  // the eventfd callers write to (X11), set before any call can come
+    int x_fd = -1;     // the X connection, known once a window exists (video thread)
     EventSink sink = nullptr;
     void* sink_context = nullptr;
     // Video-thread state.
@@ -47,30 +61,50 @@ VideoThread& vt() {
     return v;
 }
 
-// Runs fn on the video thread and waits for it.
-void run_on_video(std::function<void()> fn) {
+void wake_video() {
     VideoThread& v = vt();
-    uint64_t ticket;
-    {
-        std::lock_guard lock(v.mu);
-        if (!v.running) return;
-        v.calls.push_back(std::move(fn));
-        ticket = ++v.queued;
+    if (v.wake_fd >= 0) {
+        uint64_t one = 1;
+        ssize_t written = write(v.wake_fd, &one, sizeof one);
+        (void)written;  // a full counter wakes the thread as well
+        return;
     }
     SDL_Event wake{};
     wake.type = v.wake_event;
     SDL_PushEvent(&wake);
+}
+
+// Queues fn for the video thread; its ticket, or 0 when the thread is not running.
+uint64_t queue_on_video(std::function<void()> fn) {
+    VideoThread& v = vt();
+    uint64_t ticket;
+    {
+        std::lock_guard lock(v.mu);
+        if (!v.running) return 0;
+        v.calls.push_back(std::move(fn));
+        ticket = ++v.queued;
+    }
+    wake_video();
+    return ticket;
+}
+
+// Runs fn on the video thread and waits for it.
+void run_on_video(std::function<void()> fn) {
+    VideoThread& v = vt();
+    uint64_t ticket = queue_on_video(std::move(fn));
+    if (!ticket) return;
     std::unique_lock lock(v.mu);
     v.done_cv.wait(lock, [&] { return v.finished >= ticket || !v.running; });
 }
 
-void run_pending_calls() {
+// Runs the calls waiting for the video thread; false when there were none.
+bool run_pending_calls() {
     VideoThread& v = vt();
-    for (;;) {
+    for (bool ran = false;; ran = true) {
         std::function<void()> fn;
         {
             std::lock_guard lock(v.mu);
-            if (v.calls.empty()) return;
+            if (v.calls.empty()) return ran;
             fn = std::move(v.calls.front());
             v.calls.pop_front();
         }
@@ -226,6 +260,64 @@ void translate(const SDL_Event& ev) {
     }
 }
 
+bool still_running() {
+    std::lock_guard lock(vt().mu);
+    return vt().running;
+}
+
+void serve_with_sdl_wait() {
+    while (still_running()) {
+        SDL_Event ev;
+        if (SDL_WaitEvent(&ev) && ev.type != vt().wake_event) translate(ev);
+        run_pending_calls();
+    }
+}
+
+// The X connection every window shares; -1 until there is a window to ask.
+int x_connection() {
+    VideoThread& v = vt();
+    if (v.x_fd >= 0 || v.windows.empty()) return v.x_fd;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(v.windows.begin()->second, &info) && info.subsystem == SDL_SYSWM_X11)
+        v.x_fd = ConnectionNumber(info.info.x11.display);
+    return v.x_fd;
+}
+
+// Sleeps until the X connection has data or a caller writes the eventfd; whether the X
+// connection has data (or an error to report).
+bool sleep_on_fds() {
+    VideoThread& v = vt();
+    pollfd fds[2] = {{v.wake_fd, POLLIN, 0}, {x_connection(), POLLIN, 0}};
+    if (poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) <= 0) return true;
+    if (fds[0].revents & POLLIN) {
+        uint64_t count;
+        ssize_t got = read(v.wake_fd, &count, sizeof count);
+        (void)got;
+    }
+    return fds[1].revents != 0;
+}
+
+void take_sdl_events() {
+    SDL_PumpEvents();  // once: SDL_PollEvent would pump again for every event taken
+    SDL_Event ev;
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        if (ev.type != vt().wake_event) translate(ev);
+}
+
+// SDL's events are taken when the X connection has data and after every turn that ran calls;
+// the thread sleeps only after taking them with no call left. Pumping reads everything Xlib
+// holds, so no event waits unseen in Xlib's own queue (where poll() could not see it) while
+// the thread sleeps, even when a call made Xlib read from the server (a present waits for the
+// server's answer). A wake-up by a caller alone needs no pumping before the calls run.
+void serve_with_poll() {
+    bool x_data = true;
+    while (still_running()) {
+        if (x_data) take_sdl_events();
+        x_data = run_pending_calls() || sleep_on_fds();
+    }
+}
+
 void video_main(std::promise<bool>* started) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -237,17 +329,15 @@ void video_main(std::promise<bool>* started) {
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (ok) vt().wake_event = SDL_RegisterEvents(1);
     ok = ok && vt().wake_event != static_cast<Uint32>(-1);
+    if (ok && on_x11()) vt().wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     started->set_value(ok);
     if (!ok) return;
     SDL_StartTextInput();
     if (on_x11()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    for (;;) {
-        SDL_Event ev;
-        if (SDL_WaitEvent(&ev) && ev.type != vt().wake_event) translate(ev);
-        run_pending_calls();
-        std::lock_guard lock(vt().mu);
-        if (!vt().running) break;
-    }
+    if (vt().wake_fd >= 0)
+        serve_with_poll();
+    else
+        serve_with_sdl_wait();
     for (auto& [id, w] : vt().windows) SDL_DestroyWindow(w);
     vt().windows.clear();
     for (SDL_Cursor*& c : vt().cursors) {
@@ -287,10 +377,11 @@ void s_shutdown() {
         v.running = false;
         v.done_cv.notify_all();
     }
-    SDL_Event wake{};
-    wake.type = v.wake_event;
-    SDL_PushEvent(&wake);
+    wake_video();
     v.thread.join();
+    if (v.wake_fd >= 0) close(v.wake_fd);
+    v.wake_fd = -1;
+    v.x_fd = -1;
 }
 
 void s_set_event_sink(EventSink sink, void* context) {
@@ -342,33 +433,82 @@ void s_show_window(WindowId window, bool visible) {
     });
 }
 
-// Converts the rectangles from the surface's BGRA (SDL's ARGB8888 on little-endian machines)
-// into whatever format the window surface has, then updates just those rectangles.
-void present_on_video(WindowId window, const SurfaceView& s, const Rect* rects, int32_t count) {
+// Pixels taken from a surface at a present: the rectangles (surface coordinates, inside the
+// surface) and their rows, one rectangle after another.
+struct Snapshot {
+    std::vector<Rect> rects;
+    std::vector<uint8_t> pixels;
+};
+
+Snapshot take_snapshot(const SurfaceView& s, const Rect* rects, int32_t count) {
+    Snapshot shot;
+    size_t bytes = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        Rect r{std::max(rects[i].left, 0), std::max(rects[i].top, 0),
+               std::min(rects[i].right, s.width), std::min(rects[i].bottom, s.height)};
+        if (r.left >= r.right || r.top >= r.bottom) continue;
+        shot.rects.push_back(r);
+        bytes += static_cast<size_t>(r.right - r.left) * (r.bottom - r.top) * 4;
+    }
+    shot.pixels.resize(bytes);
+    uint8_t* to = shot.pixels.data();
+    for (const Rect& r : shot.rects) {
+        size_t row_bytes = static_cast<size_t>(r.right - r.left) * 4;
+        for (int32_t y = r.top; y < r.bottom; ++y, to += row_bytes)
+            std::memcpy(to, s.pixels + static_cast<size_t>(y) * s.stride + r.left * 4, row_bytes);
+    }
+    return shot;
+}
+
+// Whether the window surface keeps pixels as 32-bit values with red, green and blue where
+// ours are (ARGB8888, or RGB888 whose top byte is unused): then rows are copied as they are.
+bool same_layout(const SDL_Surface* dst) {
+    Uint32 f = dst->format->format;
+    return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888;
+}
+
+// Copies `width` x `height` pixels with rows `stride` bytes apart into the window surface at
+// (x, y), converting them when the surface's format differs from ours.
+void copy_pixels(const uint8_t* from, int32_t stride, int32_t width, int32_t height,
+                 SDL_Surface* dst, int32_t x, int32_t y) {
+    auto* to = static_cast<uint8_t*>(dst->pixels) + y * dst->pitch + x * dst->format->BytesPerPixel;
+    if (!same_layout(dst)) {
+        // Our BGRA bytes are SDL's ARGB8888 on little-endian machines.
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, from, stride,
+                          dst->format->format, to, dst->pitch);
+        return;
+    }
+    for (int32_t row = 0; row < height; ++row)
+        std::memcpy(to + static_cast<size_t>(row) * dst->pitch,
+                    from + static_cast<size_t>(row) * stride, static_cast<size_t>(width) * 4);
+}
+
+// Copies the snapshot's rectangles into the window surface (clipped to it), then updates just
+// those rectangles on the screen.
+void present_on_video(WindowId window, const Snapshot& shot) {
     SDL_Window* w = window_of(window);
     SDL_Surface* dst = w ? SDL_GetWindowSurface(w) : nullptr;
-    if (!dst || !s.pixels) return;
+    if (!dst) return;
     std::vector<SDL_Rect> updated;
-    for (int32_t i = 0; i < count; ++i) {
-        Rect r = rects[i];
-        r.left = std::max(r.left, 0);
-        r.top = std::max(r.top, 0);
-        r.right = std::min({r.right, s.width, dst->w});
-        r.bottom = std::min({r.bottom, s.height, dst->h});
-        if (r.left >= r.right || r.top >= r.bottom) continue;
-        auto* to = static_cast<uint8_t*>(dst->pixels) + r.top * dst->pitch +
-                   r.left * dst->format->BytesPerPixel;
-        SDL_ConvertPixels(r.right - r.left, r.bottom - r.top, SDL_PIXELFORMAT_ARGB8888,
-                          s.pixels + static_cast<size_t>(r.top) * s.stride + r.left * 4, s.stride,
-                          dst->format->format, to, dst->pitch);
-        updated.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+    const uint8_t* from = shot.pixels.data();
+    for (const Rect& r : shot.rects) {
+        int32_t stride = (r.right - r.left) * 4;
+        int32_t right = std::min(r.right, dst->w), bottom = std::min(r.bottom, dst->h);
+        if (r.left < right && r.top < bottom) {
+            copy_pixels(from, stride, right - r.left, bottom - r.top, dst, r.left, r.top);
+            updated.push_back({r.left, r.top, right - r.left, bottom - r.top});
+        }
+        from += static_cast<size_t>(stride) * (r.bottom - r.top);
     }
     if (!updated.empty())
         SDL_UpdateWindowSurfaceRects(w, updated.data(), static_cast<int>(updated.size()));
 }
 
 void s_present(WindowId window, const SurfaceView& surface, const Rect* rects, int32_t count) {
-    run_on_video([&] { present_on_video(window, surface, rects, count); });
+    if (!surface.pixels || count <= 0) return;
+    auto shot = std::make_shared<Snapshot>(take_snapshot(surface, rects, count));
+    if (shot->rects.empty()) return;
+    queue_on_video([window, shot] { present_on_video(window, *shot); });
 }
 
 void s_cursor_pos(int32_t* x, int32_t* y) {

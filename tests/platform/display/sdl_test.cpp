@@ -1,0 +1,167 @@
+// The SDL backend on an X server of its own (Xvfb): presents show the pixels as they were when
+// present was called, in call order from any thread, while the caller goes on without waiting;
+// clicks keep reaching the sink right after presents (which read from the X server themselves)
+// and while the video thread sleeps.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/display/display.h"
+#include "tests/e2e/support/x_session.h"
+
+// SDL's video and the D-Bus connection it opens keep a few allocations to the end of the
+// process, which LeakSanitizer would report when this test runs under AddressSanitizer.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libSDL2\nleak:libdbus\n";
+}
+
+namespace {
+
+using namespace rt::display;
+
+constexpr int kW = 40, kH = 30;
+constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+
+std::mutex g_mu;
+std::vector<Event> g_events;
+void record(void*, const Event& e) {
+    std::lock_guard lock(g_mu);
+    g_events.push_back(e);
+}
+
+// A 32-bit top-down surface of one colour.
+struct Surface {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(kW * kH);
+    void fill(uint32_t colour) { pixels.assign(pixels.size(), colour); }
+    SurfaceView view() const {
+        return {reinterpret_cast<const uint8_t*>(pixels.data()), kW, kH, kW * 4};
+    }
+};
+
+e2e::Rgb rgb(uint32_t argb) {
+    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+            static_cast<int>(argb & 0xFF)};
+}
+
+class SdlBackend : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "import", "convert", "identify"})
+            if (!e2e::on_path(tool))
+                GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+        std::string error;
+        ASSERT_TRUE(x_.start(320, 240, std::string(DISPLAY_TEST_DIR) + "/xvfb.log", &error))
+            << error;
+        ASSERT_TRUE(b.init()) << "SDL's video did not start on " << x_.display();
+        b.set_event_sink(record, nullptr);
+        std::lock_guard lock(g_mu);
+        g_events.clear();
+    }
+    void TearDown() override {
+        if (!HasFatalFailure() && !IsSkipped()) b.shutdown();
+    }
+
+    // Every call made so far has been carried out once a synchronous entry returns.
+    void settle() {
+        int32_t x, y;
+        b.cursor_pos(&x, &y);
+    }
+    // The window's pixel at (x, y) of its client area, as the screen shows it.
+    e2e::Rgb shown(int x, int y) {
+        auto shot = e2e::take_screenshot(std::string(DISPLAY_TEST_DIR) + "/sdl_shot.png");
+        return shot ? shot->at(kLeft + x, kTop + y) : e2e::Rgb{-1, -1, -1};
+    }
+    bool shows(uint32_t colour) {
+        return e2e::eventually([&] { return shown(5, 5) == rgb(colour); }, std::chrono::seconds(5));
+    }
+
+    static constexpr int kLeft = 60, kTop = 50;
+    const Backend& b = sdl_backend();
+    e2e::XServer x_;
+};
+
+TEST_F(SdlBackend, PresentShowsThePixelsAsTheyWereAtTheCallInCallOrder) {
+    WindowId w = b.create_window(kLeft, kTop, kW, kH);
+    ASSERT_NE(w, 0u);
+    b.show_window(w, true);
+    Surface s;
+    Rect all{0, 0, kW, kH};
+    s.fill(kRed);
+    b.present(w, s.view(), &all, 1);
+    s.fill(kBlue);  // drawn on at once, not presented
+    settle();
+    EXPECT_TRUE(shows(kRed)) << shown(5, 5);
+    // Presents from two threads, each after the other's: the last one called is what stays.
+    std::thread other([&] {
+        Surface mine;
+        mine.fill(kGreen);
+        b.present(w, mine.view(), &all, 1);
+    });
+    other.join();
+    b.present(w, s.view(), &all, 1);
+    settle();
+    EXPECT_TRUE(shows(kBlue)) << shown(5, 5);
+    // Only the given rectangle changes.
+    s.fill(kGreen);
+    Rect corner{0, 0, 10, 10};
+    b.present(w, s.view(), &corner, 1);
+    settle();
+    EXPECT_TRUE(shows(kGreen)) << shown(5, 5);
+    EXPECT_EQ(shown(20, 20), rgb(kBlue));
+    // A window destroyed right after a present: the present finds no window and is dropped.
+    b.present(w, s.view(), &all, 1);
+    b.destroy_window(w);
+    settle();
+}
+
+TEST_F(SdlBackend, ClicksReachTheSinkWhilePresentsGoOn) {
+    WindowId w = b.create_window(kLeft, kTop, kW, kH);
+    b.show_window(w, true);
+    Surface s;
+    Rect all{0, 0, kW, kH};
+    auto pressed_at = [](int x, int y) {
+        std::lock_guard lock(g_mu);
+        for (const Event& e : g_events)
+            if (e.type == EventType::kMouseButton && e.down && e.x == x && e.y == y) return true;
+        return false;
+    };
+    for (int i = 0; i < 6; ++i) {
+        s.fill(i % 2 ? kRed : kBlue);
+        b.present(w, s.view(), &all, 1);
+        if (i % 2) settle();  // the video thread read the server's answer, then sleeps
+        int x = kLeft + 5 + i, y = kTop + 5 + i;
+        ASSERT_TRUE(
+            e2e::xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+        EXPECT_TRUE(e2e::eventually([&] { return pressed_at(x, y); }, std::chrono::seconds(5)))
+            << "click " << i << " at " << x << "," << y;
+    }
+    // A click made while presents keep the video thread busy is most likely read from the
+    // server while a present waits for the server's answer; it must not stay behind in Xlib's
+    // queue once the presents stop and nothing else comes from the server.
+    std::atomic<bool> stop{false};
+    std::thread presenter([&] {
+        Surface mine;
+        Rect dot{0, 0, 1, 1};
+        for (int i = 0; !stop; ++i) {
+            mine.fill(i % 2 ? kRed : kGreen);
+            b.present(w, mine.view(), &dot, 1);
+            if (i % 16 == 0) settle();
+        }
+        settle();
+    });
+    ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(kLeft + 20) + " " +
+                             std::to_string(kTop + 20) + " click 1"));
+    stop = true;
+    presenter.join();
+    EXPECT_TRUE(
+        e2e::eventually([&] { return pressed_at(kLeft + 20, kTop + 20); }, std::chrono::seconds(3)))
+        << "the click made during presents";
+    b.destroy_window(w);
+}
+
+}  // namespace
