@@ -201,6 +201,19 @@ void translate_x11(const XEvent& x) {
           .down = x.type == ButtonPress});
 }
 
+// With no button held the X server reports motion over SDL's windows only through XInput 2
+// (SDL asks for its motion events), never as core MotionNotify, so SDL's own motion event is
+// what tells of the pointer moving over a window (hover). Windows do not move under a pointer
+// that holds no button, so offset plus window origin is where it is. Where core events do
+// come as well, the second report of one position is dropped.
+void translate_x11_hover(const SDL_MouseMotionEvent& m) {
+    if (m.state != 0) return;  // a button is held: MotionNotify reports those
+    Event e = pointer_event(EventType::kMouseMove, m.windowID, m.x, m.y);
+    if (e.x == vt().x11_pointer.x && e.y == vt().x11_pointer.y) return;
+    vt().x11_pointer = {e.x, e.y};
+    send(e);
+}
+
 MouseButton button_of(Uint8 b) {
     if (b == SDL_BUTTON_RIGHT) return MouseButton::kRight;
     if (b == SDL_BUTTON_MIDDLE) return MouseButton::kMiddle;
@@ -222,7 +235,10 @@ void translate(const SDL_Event& ev) {
                 translate_x11(ev.syswm.msg->msg.x11.event);
             break;
         case SDL_MOUSEMOTION:
-            if (on_x11()) break;
+            if (on_x11()) {
+                translate_x11_hover(ev.motion);
+                break;
+            }
             send(
                 pointer_event(EventType::kMouseMove, ev.motion.windowID, ev.motion.x, ev.motion.y));
             break;

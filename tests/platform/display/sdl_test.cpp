@@ -1,7 +1,7 @@
 // The SDL backend on an X server of its own (Xvfb): presents show the pixels as they were when
 // present was called, in call order from any thread, while the caller goes on without waiting;
 // clicks keep reaching the sink right after presents (which read from the X server themselves)
-// and while the video thread sleeps.
+// and while the video thread sleeps; moves with no button held reach it too.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -161,6 +161,32 @@ TEST_F(SdlBackend, ClicksReachTheSinkWhilePresentsGoOn) {
     EXPECT_TRUE(
         e2e::eventually([&] { return pressed_at(kLeft + 20, kTop + 20); }, std::chrono::seconds(3)))
         << "the click made during presents";
+    b.destroy_window(w);
+}
+
+// Hovering: moves with no button held reach the sink once each, at their screen position.
+TEST_F(SdlBackend, PointerMovesWithoutAButtonReachTheSinkOnceEach) {
+    WindowId w = b.create_window(kLeft, kTop, kW, kH);
+    b.show_window(w, true);
+    settle();
+    auto moves_to = [](int x, int y) {
+        std::lock_guard lock(g_mu);
+        int n = 0;
+        for (const Event& e : g_events)
+            n += e.type == EventType::kMouseMove && e.x == x && e.y == y;
+        return n;
+    };
+    struct Point {
+        int x, y;
+    };
+    for (Point p : {Point{5, 5}, Point{12, 7}, Point{30, 25}, Point{13, 7}}) {
+        int x = kLeft + p.x, y = kTop + p.y;
+        ASSERT_TRUE(e2e::xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)));
+        EXPECT_TRUE(e2e::eventually([&] { return moves_to(x, y) > 0; }, std::chrono::seconds(5)))
+            << "move to " << x << "," << y;
+        settle();
+        EXPECT_EQ(moves_to(x, y), 1) << "move to " << x << "," << y;
+    }
     b.destroy_window(w);
 }
 
