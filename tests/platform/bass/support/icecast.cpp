@@ -155,18 +155,24 @@ bool IcecastServer::start() {
         security + "</security></icecast>";
     write_file(dir_.path("icecast.xml"), config);
     icecast_ = spawn({"icecast2", "-c", dir_.path("icecast.xml").string()});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Generous: on a loaded machine the server and the encoder can each take seconds to start.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (http_get_status(port_, "/") == 0) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    source_ = spawn({"ffmpeg", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                     "sine=frequency=1000:sample_rate=44100", "-ac", "2", "-c:a", "libmp3lame",
-                     "-b:a", "128k", "-content_type", "audio/mpeg", "-f", "mp3",
-                     "icecast://source:" + std::string(kSourcePassword) +
-                         "@127.0.0.1:" + std::to_string(port_) + "/m.mp3"});
+    auto start_source = [&] {
+        return spawn({"ffmpeg", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                      "sine=frequency=1000:sample_rate=44100", "-ac", "2", "-c:a", "libmp3lame",
+                      "-b:a", "128k", "-content_type", "audio/mpeg", "-f", "mp3",
+                      "icecast://source:" + std::string(kSourcePassword) +
+                          "@127.0.0.1:" + std::to_string(port_) + "/m.mp3"});
+    };
+    source_ = start_source();
     while (!mount_is_up()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
+        // An encoder that gave up (the server refused it while still starting) is started again.
+        if (source_ > 0 && waitpid(source_, nullptr, WNOHANG) == source_) source_ = start_source();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
