@@ -136,13 +136,19 @@ struct ThreadQueue {
     bool quit = false;
     int quit_code = 0;
     int in_send = 0;  // > 0 while a message sent by another thread runs
+    // A wake-up the thread gave itself (it invalidated or posted to its own windows): it
+    // stands for `wake` being set without the cost of setting it. Owner thread only.
+    bool self_woken = false;
     MSG last{};
     ~ThreadQueue();
 };
 
 std::shared_ptr<ThreadQueue> current_queue();
 std::shared_ptr<ThreadQueue> queue_of_thread(DWORD thread_id);
+// Tells q's thread that something new arrived (sets `wake`, or self_woken on that thread).
 void wake(ThreadQueue& q);
+// The owner thread's wait for its queue's wake-up; WAIT_OBJECT_0 or WAIT_TIMEOUT.
+DWORD wait_for_wake(ThreadQueue& q, DWORD milliseconds);
 uint64_t now_ms();
 // Runs every message that other threads sent to this thread's windows.
 void dispatch_sent_messages(ThreadQueue& q);

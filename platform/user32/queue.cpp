@@ -57,7 +57,19 @@ std::shared_ptr<ThreadQueue> queue_of_thread(DWORD thread_id) {
 }
 
 void wake(ThreadQueue& q) {
+    if (q.thread_id == GetCurrentThreadId()) {
+        q.self_woken = true;  // it is not waiting now; its next wait must not block
+        return;
+    }
     SetEvent(q.wake);
+}
+
+DWORD wait_for_wake(ThreadQueue& q, DWORD milliseconds) {
+    if (q.self_woken) {
+        q.self_woken = false;
+        return WAIT_OBJECT_0;
+    }
+    return WaitForSingleObject(q.wake, milliseconds);
 }
 
 bool in_filter(HWND msg_hwnd, HWND filter) {
@@ -128,6 +140,7 @@ bool may_be_input(const Filter& f) {
 
 bool peek(ThreadQueue& q, MSG* out, const Filter& f, UINT flags) {
     ResetEvent(q.wake);
+    q.self_woken = false;
     dispatch_sent_messages(q);
     bool remove = flags & PM_REMOVE;
     if (take_from(q.posted, f, remove, out)) return true;
@@ -174,7 +187,7 @@ BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
     for (;;) {
         if (peek(*q, lpMsg, {hWnd, wMsgFilterMin, wMsgFilterMax}, PM_REMOVE)) break;
         present_dirty_windows(*q);
-        WaitForSingleObject(q->wake, wait_limit(*q, INFINITE));
+        wait_for_wake(*q, wait_limit(*q, INFINITE));
     }
     q->last = *lpMsg;
     return lpMsg->message != WM_QUIT;
@@ -183,7 +196,7 @@ BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
 BOOL WaitMessage() {
     auto q = current_queue();
     present_dirty_windows(*q);
-    while (WaitForSingleObject(q->wake, wait_limit(*q, INFINITE)) == WAIT_TIMEOUT)
+    while (wait_for_wake(*q, wait_limit(*q, INFINITE)) == WAIT_TIMEOUT)
         if (next_timer_due(*q) <= now_ms()) break;
     return TRUE;
 }
@@ -209,6 +222,13 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
     auto q = current_queue();
     present_dirty_windows(*q);
     std::vector<HANDLE> handles(pHandles, pHandles + nCount);
+    if (dwWakeMask && q->self_woken) {
+        // As if `wake` were set: a signalled handle before it comes first and leaves it set.
+        DWORD r = nCount ? wait_handles(handles, FALSE, 0) : WAIT_TIMEOUT;
+        if (r != WAIT_TIMEOUT) return r;
+        q->self_woken = false;
+        return WAIT_OBJECT_0 + nCount;
+    }
     if (dwWakeMask) handles.push_back(q->wake);
     uint64_t deadline = dwMilliseconds == INFINITE ? UINT64_MAX : now_ms() + dwMilliseconds;
     for (;;) {

@@ -57,7 +57,7 @@ LRESULT send_and_wait(ThreadQueue& target, const std::shared_ptr<SentMessage>& s
     for (;;) {
         dispatch_sent_messages(*self);
         if (is_done(*s)) return s->result;
-        WaitForSingleObject(self->wake, INFINITE);
+        wait_for_wake(*self, INFINITE);
     }
 }
 

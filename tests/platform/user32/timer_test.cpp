@@ -95,5 +95,41 @@ TEST_F(Timers, WaitReturnsForATimerAndForPostedMessagesButTimesOutOtherwise) {
     KillTimer(h, 1);
 }
 
+// What a thread gives its own queue (a posted message, an invalidated window, a quit) ends its
+// next wait at once, as new input does; a signalled handle still comes before the queue, and
+// the queue's turn is not lost to it.
+TEST_F(Timers, WaitsEndAtOnceForWhatTheThreadGaveItsOwnQueue) {
+    HWND h = top(0, 0, 10, 10, WS_POPUP | WS_VISIBLE);
+    struct Row {
+        const char* what;
+        void (*give)(HWND);
+    } rows[] = {
+        {"posted to its window", [](HWND w) { PostMessageA(w, WM_USER, 0, 0); }},
+        {"posted to the thread",
+         [](HWND) { PostThreadMessageA(GetCurrentThreadId(), WM_USER, 0, 0); }},
+        {"invalidated its window", [](HWND w) { InvalidateRect(w, nullptr, FALSE); }},
+        {"internal paint", [](HWND w) { RedrawWindow(w, nullptr, nullptr, RDW_INTERNALPAINT); }},
+    };
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        pump();
+        row.give(h);
+        EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 500, QS_ALLINPUT), WAIT_OBJECT_0);
+        pump();
+        row.give(h);
+        SetEvent(event);
+        EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 500, QS_ALLINPUT), WAIT_OBJECT_0);
+        EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 500, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+        MSG m;
+        EXPECT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+        DispatchMessageA(&m);
+        pump();
+        EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT),
+                  static_cast<DWORD>(WAIT_TIMEOUT));
+    }
+    CloseHandle(event);
+}
+
 }  // namespace
 }  // namespace user_test
