@@ -5,9 +5,11 @@
 // another thread removes it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace rt {
@@ -21,16 +23,34 @@ enum HandleKind : uint32_t {
     kWindow = 5,
     kGdiObject = 6,
     kDeviceContext = 7,
-    kIcon = 8,          // icons and cursors
+    kIcon = 8,  // icons and cursors
     kAccelerator = 9,
     kMenu = 10,
     kAudioStream = 11,  // the audio library's stream handles
     kInternet = 12,     // WinINet handles
 };
 
+// A lock for the handle tables' short critical sections (a lookup and a reference count
+// increment, or a slot change): every Win32 call passes through one, often several, and a
+// pthread mutex costs more than the work it guards. A waiter spins briefly, then yields.
+class SpinLock {
+  public:
+    void lock() {
+        for (int spins = 0; locked_.exchange(true, std::memory_order_acquire); ++spins) {
+            while (locked_.load(std::memory_order_relaxed)) {
+                if (++spins > 64) std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { locked_.store(false, std::memory_order_release); }
+
+  private:
+    std::atomic<bool> locked_{false};
+};
+
 template <class T>
 class HandleTable {
-public:
+  public:
     // kind: 1..15, distinct per table so that handles of different kinds never coincide.
     explicit HandleTable(uint32_t kind) : kind_(kind & 0xF) {}
 
@@ -92,7 +112,8 @@ public:
         std::lock_guard lock(mu_);
         std::vector<uint32_t> out;
         for (size_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i].obj) out.push_back(encode(static_cast<uint32_t>(i), slots_[i].generation));
+            if (slots_[i].obj)
+                out.push_back(encode(static_cast<uint32_t>(i), slots_[i].generation));
         return out;
     }
 
@@ -101,8 +122,8 @@ public:
         return slots_.size() - free_.size();
     }
 
-private:
-    static constexpr uint32_t kMaxSlots = 0xFFFF;        // index 0xFFFF is never used
+  private:
+    static constexpr uint32_t kMaxSlots = 0xFFFF;      // index 0xFFFF is never used
     static constexpr uint32_t kMaxGeneration = 0xFFF;  // generations run 1..0xFFF
 
     struct Slot {
@@ -125,7 +146,7 @@ private:
     }
 
     const uint32_t kind_;
-    mutable std::mutex mu_;
+    mutable SpinLock mu_;  // no object's constructor or destructor ever runs under it
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
 };
