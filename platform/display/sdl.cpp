@@ -337,6 +337,10 @@ void serve_with_poll() {
 void video_main(std::promise<bool>* started) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL would grab the pointer for the focused window whenever a button is held, so a
+    // release over another of our windows came back on the focused one, where no control lies
+    // under the point (a click on a link was lost). The window layer takes the capture itself.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Our surfaces are drawn in software: present them through the window system's own
     // framebuffer (XShm/XPutImage on X11), never through an OpenGL texture. Mesa's software

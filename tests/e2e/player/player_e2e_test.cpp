@@ -172,24 +172,12 @@ class PlayerEndToEnd : public ::testing::Test {
         return list;
     }
 
-    // The close link ends the program; true with its exit status when it did.
-    //
-    // There is no window manager on the test's X server, so nothing gives a clicked window
-    // the input focus, and the list window keeps it once it has been shown. SDL then grabs the
-    // pointer for the focused window while a button is held, and a release that comes after
-    // that grab is reported on the list window, where the display layer finds no control under
-    // the point: a click on the link, which waits for the release, is then lost. A window
-    // manager would have focused the main window at the press; the test does that first. A
-    // click that is still not taken is made again, at most three times.
+    // The close link ends the program; true with its exit status when it did. One click, as a
+    // person makes it, whichever of the player's windows had the input focus.
     bool close_through_link(const Rect& win, int* status) {
-        if (auto main = shown_window_with_id(kMainW, kMainH))
-            e2e::xdotool("windowfocus --sync " + main->first);
-        bool exited = false;
-        for (int attempt = 0; attempt < 3 && !exited; ++attempt) {
-            click(centre(kCloseLink, win.x, win.y));
-            exited = e2e::eventually([&] { return waitpid(player_, status, WNOHANG) == player_; },
-                                     std::chrono::seconds(8));
-        }
+        click(centre(kCloseLink, win.x, win.y));
+        bool exited = e2e::eventually([&] { return waitpid(player_, status, WNOHANG) == player_; },
+                                      std::chrono::seconds(10));
         if (exited) player_ = -1;
         return exited;
     }
