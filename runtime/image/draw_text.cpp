@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "runtime/image/compose.h"
 #include "runtime/image/draw_state.h"
@@ -91,12 +92,75 @@ void prepare_colours(DrawState* s) {
     canvas_apply_back(&s->canvas, s->canvas.back_requested);
 }
 
+// Text DCs with their buffers, kept on the thread between drawings by the buffer's width: the
+// ticker and the time read-out draw text on every tick. Only the rendered rectangle of a
+// buffer is ever read, so what an earlier drawing left in it does not show.
+struct ParkedText {
+    HDC dc = nullptr;
+    HBITMAP buffer = nullptr;
+    HGDIOBJ first_bitmap = nullptr;
+    uint8_t* bits = nullptr;
+    int32_t width = 0, height = 0;
+};
+
+class TextParking {
+  public:
+    ~TextParking() {
+        for (ParkedText& p : slots_) drop(&p);
+    }
+    // A parked DC for a buffer of this width, taken out of the parking; false when none.
+    bool take(int32_t width, ParkedText* out) {
+        for (ParkedText& p : slots_) {
+            if (!p.dc || p.width != width) continue;
+            bool alive = GetObjectType(p.dc) == OBJ_MEMDC && GetObjectType(p.buffer) == OBJ_BITMAP;
+            if (!alive) {
+                drop(&p);
+                continue;
+            }
+            *out = std::exchange(p, ParkedText{});
+            return true;
+        }
+        return false;
+    }
+    // Parks a DC (its buffer selected); the oldest one makes room.
+    void park(const ParkedText& text) {
+        ParkedText* slot = &slots_[next_++ % kSlots];
+        for (ParkedText& p : slots_)
+            if (!p.dc) slot = &p;
+        drop(slot);
+        *slot = text;
+    }
+
+  private:
+    static constexpr size_t kSlots = 4;
+    static void drop(ParkedText* p) {
+        if (p->dc) {
+            if (p->first_bitmap) SelectObject(p->dc, p->first_bitmap);
+            DeleteDC(p->dc);
+        }
+        if (p->buffer) DeleteObject(p->buffer);
+        *p = ParkedText{};
+    }
+    ParkedText slots_[kSlots];
+    size_t next_ = 0;
+};
+
+thread_local TextParking text_parking;
+
 // The text DC with the default font, made on the first text operation of a drawing: most
 // drawings (the level bars, boxes) never need it.
 // A font chosen before that is selected straight away (the default one when it is no font).
 bool text_ready(DrawState* s, HFONT first = nullptr) {
     if (s->text_dc) return true;
-    s->text_dc = CreateCompatibleDC(s->image_dc);
+    if (ParkedText parked; text_parking.take(s->canvas.width, &parked)) {
+        s->text_dc = parked.dc;
+        s->text_buffer = parked.buffer;
+        s->text_dc_first_bitmap = parked.first_bitmap;
+        s->text_bits = parked.bits;
+        s->text_height = parked.height;
+    } else {
+        s->text_dc = CreateCompatibleDC(s->image_dc);
+    }
     if (!s->text_dc) return false;
     if (first) state_select_font(s, first);
     if (!s->font) state_select_font(s, nullptr);
@@ -184,6 +248,13 @@ void state_select_font(DrawState* s, HFONT f) {
 }
 
 void state_release_text(DrawState* s) {
+    if (s->text_dc && s->text_buffer && s->text_dc_first_font &&
+        SelectObject(s->text_dc, s->text_dc_first_font)) {
+        text_parking.park(ParkedText{s->text_dc, s->text_buffer, s->text_dc_first_bitmap,
+                                     s->text_bits, s->canvas.width, s->text_height});
+        s->text_dc = nullptr;
+        s->text_buffer = nullptr;
+    }
     if (s->text_dc) {
         if (s->text_dc_first_bitmap) SelectObject(s->text_dc, s->text_dc_first_bitmap);
         if (s->text_dc_first_font) SelectObject(s->text_dc, s->text_dc_first_font);

@@ -86,6 +86,26 @@ TEST_F(DrawTest, TextBackgroundModes) {
         }
 }
 
+// Text DCs are kept between drawings: a kept one must not hold a font selected (the font
+// could not be deleted) nor carry the last drawing's font into the next.
+TEST_F(DrawTest, TextDcKeptBetweenDrawingsReleasesTheFont) {
+    ASSERT_NE(img_create(0, 60, 20), 0);
+    HFONT big =
+        CreateFontA(18, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
+    ASSERT_NE(big, nullptr);
+    int32_t with_big = 0, with_default = 0, default_before = 0;
+    draw_on(0, [&] { default_before = draw_text_width("Hg"); });
+    draw_on(0, [&] {
+        draw_font(big);
+        with_big = draw_text_width("Hg");
+        draw_text(0, 0, "Hg", 0xFFFFFF);
+    });
+    EXPECT_TRUE(DeleteObject(big)) << "the font is still selected into a kept text DC";
+    draw_on(0, [&] { with_default = draw_text_width("Hg"); });
+    EXPECT_NE(with_big, default_before);
+    EXPECT_EQ(with_default, default_before) << "the next drawing starts with the default font";
+}
+
 TEST_F(DrawTest, TextAtNegativeXIsShiftedLeft) {
     ASSERT_NE(img_create(0, 40, 20), 0);
     ASSERT_NE(img_create(2, 40, 20), 0);
