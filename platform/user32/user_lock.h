@@ -1,8 +1,8 @@
 // The lock behind user32's shared state. It is taken thousands of times a frame, nearly always
 // by the one thread that owns the windows and nearly never contended, so it is a small
-// recursive lock on one atomic word: taking it free or again on the owning thread is one
-// atomic operation, and only a thread that finds it held by another sleeps (on a futex,
-// through std::atomic::wait).
+// recursive lock on one atomic word: taking a free lock is one atomic operation, taking it
+// again on the holding thread none, and only a thread that finds it held by another sleeps
+// (on a futex, through std::atomic::wait).
 #pragma once
 
 #include <atomic>
@@ -31,9 +31,6 @@ class UserLock {
         owner_.store(nullptr, std::memory_order_relaxed);
         if (state_.exchange(kFree, std::memory_order_release) == kContended) state_.notify_one();
     }
-
-    // Whether the calling thread holds the lock (for assertions and tests).
-    bool held_here() const { return owner_.load(std::memory_order_relaxed) == self(); }
 
   private:
     static constexpr uint32_t kFree = 0, kHeld = 1, kContended = 2;
