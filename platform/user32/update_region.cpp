@@ -1,5 +1,6 @@
 #include "platform/user32/update_region.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/user32/user32.h"
@@ -46,28 +47,36 @@ void region_subtract(std::vector<RECT>& region, const RECT& hole) {
 
 namespace {
 
-int64_t area(const RECT& r) {
-    return IsRectEmpty(&r) ? 0 : int64_t{r.right - r.left} * (r.bottom - r.top);
+// Plain arithmetic, no calls: this runs for every repaint. Inverted sides (an empty
+// intersection) have no area.
+int64_t area(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return right > left && bottom > top ? int64_t{right - left} * (bottom - top) : 0;
 }
 
 // Pixels of the bounding box of a and b that neither covers.
 int64_t waste(const RECT& a, const RECT& b) {
-    RECT box, both;
-    UnionRect(&box, &a, &b);
-    int64_t shared = IntersectRect(&both, &a, &b) ? area(both) : 0;
-    return area(box) - area(a) - area(b) + shared;
+    int64_t box = area(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                       std::max(a.bottom, b.bottom));
+    int64_t shared = area(std::max(a.left, b.left), std::max(a.top, b.top),
+                          std::min(a.right, b.right), std::min(a.bottom, b.bottom));
+    return box - area(a.left, a.top, a.right, a.bottom) - area(b.left, b.top, b.right, b.bottom) +
+           shared;
 }
 
 }  // namespace
 
 void region_add_merging(std::vector<RECT>& region, RECT r, int64_t slack) {
-    if (IsRectEmpty(&r)) return;
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    for (const RECT& have : region)
+        if (contains(have, r)) return;  // the same part repainted again: nothing new
     for (size_t i = 0; i < region.size();) {
-        if (waste(region[i], r) > slack) {
+        const RECT& have = region[i];
+        if (waste(have, r) > slack) {
             ++i;
             continue;
         }
-        UnionRect(&r, &r, &region[i]);
+        r = {std::min(r.left, have.left), std::min(r.top, have.top), std::max(r.right, have.right),
+             std::max(r.bottom, have.bottom)};
         region[i] = region.back();
         region.pop_back();
         i = 0;  // the larger rectangle may now take in others
