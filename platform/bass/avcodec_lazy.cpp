@@ -32,12 +32,7 @@ const char* avcodec_soname() {
 }
 
 bool load_avcodec(const char* soname, AvcodecApi& api) {
-    void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return false;
-    if (bind_all(lib, api)) return true;
-    api = {};
-    dlclose(lib);
-    return false;
+    return load_library(soname, api, bind_all);
 }
 
 const AvcodecApi* avcodec_api() {

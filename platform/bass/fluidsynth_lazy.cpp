@@ -32,12 +32,7 @@ bool bind_all(void* lib, FluidsynthApi& api) {
 }  // namespace
 
 bool load_fluidsynth(const char* soname, FluidsynthApi& api) {
-    void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return false;
-    if (bind_all(lib, api)) return true;
-    api = {};
-    dlclose(lib);
-    return false;
+    return load_library(soname, api, bind_all);
 }
 
 const FluidsynthApi* fluidsynth_api() {

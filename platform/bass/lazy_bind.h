@@ -12,4 +12,16 @@ bool bind_call(void* lib, Fn& fn, const char* name) {
     return fn != nullptr;
 }
 
+// Opens the library `soname` and fills api through bind_all(lib, api); when the library is
+// missing or lacks a call, api is left empty, the library closed, and the result is false.
+template <typename Api, typename BindAll>
+bool load_library(const char* soname, Api& api, BindAll bind_all) {
+    void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    if (bind_all(lib, api)) return true;
+    api = {};
+    dlclose(lib);
+    return false;
+}
+
 }  // namespace bass
