@@ -9,9 +9,11 @@
 // message sent through the X server and back for every call.) Elsewhere it waits in
 // SDL_WaitEvent and callers push an SDL user event.
 //
-// Presents are the one call nobody waits for: the caller's pixels are copied at the call and
-// shown by the video thread in call order, so a program presenting every frame does not stop
-// for the window system's round trip.
+// Presents are the one call nobody waits for. On X11 the caller puts its pixels on the window
+// itself, through a connection of our own (x11_present.h): no wake-up of the video thread and
+// no round trip per present. Elsewhere, and for windows whose visual is not ours, the pixels
+// are copied at the call and shown by the video thread in call order, so a program presenting
+// every frame does not stop for the window system's round trip either way.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
@@ -34,6 +36,7 @@
 #include "platform/common/cp1251.h"
 #include "platform/display/display.h"
 #include "platform/display/sdl_keys.h"
+#include "platform/display/x11_present.h"
 
 namespace rt::display {
 namespace {
@@ -391,6 +394,7 @@ bool s_init() {
 
 void s_shutdown() {
     VideoThread& v = vt();
+    x11::close();  // before the windows go, so that no put is left on its way to them
     {
         std::lock_guard lock(v.mu);
         if (!v.running) return;
@@ -415,6 +419,16 @@ SDL_Window* window_of(WindowId id) {
     return it == vt().windows.end() ? nullptr : it->second;
 }
 
+// On X11, presents to the window go straight to the server when its visual allows (video
+// thread: our connection is opened here, where no other thread uses Xlib's set-up).
+void present_directly(WindowId id, SDL_Window* w) {
+    if (!on_x11()) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (x11::open(XDisplayString(info.info.x11.display))) x11::add_window(id, info.info.x11.window);
+}
+
 WindowId s_create_window(int32_t x, int32_t y, int32_t width, int32_t height) {
     static WindowId next_id = 1;
     WindowId id = 0;
@@ -425,11 +439,13 @@ WindowId s_create_window(int32_t x, int32_t y, int32_t width, int32_t height) {
         if (!w) return;
         id = next_id++;
         vt().windows[id] = w;
+        present_directly(id, w);
     });
     return id;
 }
 
 void s_destroy_window(WindowId window) {
+    x11::remove_window(window);
     run_on_video([&] {
         if (SDL_Window* w = window_of(window)) SDL_DestroyWindow(w);
         vt().windows.erase(window);
@@ -526,6 +542,7 @@ void present_on_video(WindowId window, const Snapshot& shot) {
 
 void s_present(WindowId window, const SurfaceView& surface, const Rect* rects, int32_t count) {
     if (!surface.pixels || count <= 0) return;
+    if (x11::present(window, surface, rects, count)) return;
     auto shot = std::make_shared<Snapshot>(take_snapshot(surface, rects, count));
     if (shot->rects.empty()) return;
     queue_on_video([window, shot] { present_on_video(window, *shot); });
