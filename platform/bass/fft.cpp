@@ -44,8 +44,12 @@ void Fft::magnitudes(const float* samples, float* bins) {
     // The Hann window sums to N/2 and a sine splits into two bins: 2/N brings a full-scale
     // sine to 0.5.
     constexpr float kScale = 2.0f / kFftSize;
-    for (int k = 0; k < kFftBins; ++k)
-        bins[k] = std::hypot(impl_->output[k].re, impl_->output[k].im) * kScale;
+    // Audio magnitudes are far from float's limits, so the plain root does what hypot's
+    // overflow care would, at a fraction of its cost (1024 bins every 35 ms).
+    for (int k = 0; k < kFftBins; ++k) {
+        float re = impl_->output[k].re, im = impl_->output[k].im;
+        bins[k] = std::sqrt(re * re + im * im) * kScale;
+    }
 }
 
 }  // namespace bass
