@@ -4,7 +4,6 @@
 // screenshot. Every wait polls for the expected outcome until a deadline.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,23 +29,19 @@ namespace {
 using e2e::Clock;
 constexpr auto kDeadline = std::chrono::seconds(20);
 using e2e::eventually;
+using e2e::Rgb;
+using e2e::Screenshot;
+using e2e::take_screenshot;
 using e2e::on_path;
 using e2e::run;
 using e2e::stop;
 
-// Starts argv with `keep_fd` (if not -1) as file descriptor `as_fd` and stdout into `out_fd`
-// (if not -1); every other descriptor of ours is close-on-exec.
-pid_t spawn(const std::vector<std::string>& argv, int keep_fd, int as_fd, int out_fd,
-            const std::string& stderr_path) {
+// Starts argv with its standard output into `out_fd` and its standard error into a file.
+pid_t spawn_with_output(const std::vector<std::string>& argv, int out_fd,
+                        const std::string& stderr_path) {
     pid_t pid = fork();
     if (pid != 0) return pid;
-    if (keep_fd != -1) {
-        if (keep_fd == as_fd)
-            fcntl(as_fd, F_SETFD, 0);
-        else
-            dup2(keep_fd, as_fd);
-    }
-    if (out_fd != -1) dup2(out_fd, STDOUT_FILENO);
+    dup2(out_fd, STDOUT_FILENO);
     int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err != -1) dup2(err, STDERR_FILENO);
     std::vector<char*> args;
@@ -149,37 +144,6 @@ class Output {
     std::thread reader_;
 };
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-    return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
-}
-
-// A screenshot of the whole screen, kept as a PNG and read back as RGB.
-struct Screenshot {
-    int width = 0, height = 0;
-    std::string rgb;
-    Rgb at(int x, int y) const {
-        size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        return {static_cast<uint8_t>(rgb[i]), static_cast<uint8_t>(rgb[i + 1]),
-                static_cast<uint8_t>(rgb[i + 2])};
-    }
-};
-
-std::optional<Screenshot> take_screenshot(const std::string& png) {
-    if (!run("import -window root '" + png + "'")) return std::nullopt;
-    Screenshot s;
-    auto size = run("identify -format '%w %h' '" + png + "'");
-    if (!size || std::sscanf(size->c_str(), "%d %d", &s.width, &s.height) != 2) return std::nullopt;
-    auto rgb = run("convert '" + png + "' -depth 8 rgb:-");
-    if (!rgb || rgb->size() != static_cast<size_t>(s.width) * s.height * 3) return std::nullopt;
-    s.rgb = std::move(*rgb);
-    return s;
-}
-
 struct Point {
     int x, y;
 };
@@ -196,32 +160,12 @@ class WindowsEndToEnd : public ::testing::Test {
     void TearDown() override {
         stop(&app_);
         output_.reset();
-        stop(&xvfb_);
     }
 
-    // Xvfb picks a free display number itself and writes it to the descriptor once it accepts
-    // connections.
     void start_x_server() {
-        int fds[2];
-        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-        xvfb_ = spawn(
-            {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-br"},
-            fds[1], 3, -1, std::string(E2E_SCREENSHOT_DIR) + "/xvfb.log");
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        auto end = Clock::now() + kDeadline;
-        while (number.find('\n') == std::string::npos && Clock::now() < end) {
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buf[32];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report a display";
-        display_ = ":" + number.substr(0, number.find('\n'));
-        setenv("DISPLAY", display_.c_str(), 1);
+        std::string error;
+        ASSERT_TRUE(x_.start(1024, 768, std::string(E2E_SCREENSHOT_DIR) + "/xvfb.log", &error))
+            << error;
         setenv("RADIOTOLK_DISPLAY", "sdl", 1);
         // Under the address sanitizer, the X and D-Bus libraries that SDL loads keep a few
         // allocations past exit, which the leak check would turn into a failed exit. The
@@ -234,8 +178,8 @@ class WindowsEndToEnd : public ::testing::Test {
     void start_app() {
         int fds[2];
         ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-        app_ = spawn({E2E_APP_PATH}, -1, -1, fds[1],
-                     std::string(E2E_SCREENSHOT_DIR) + "/windows_app.log");
+        app_ = spawn_with_output({E2E_APP_PATH}, fds[1],
+                                 std::string(E2E_SCREENSHOT_DIR) + "/windows_app.log");
         close(fds[1]);
         output_ = std::make_unique<Output>(fds[0]);
     }
@@ -257,8 +201,8 @@ class WindowsEndToEnd : public ::testing::Test {
         return p;
     }
 
-    std::string display_;
-    pid_t xvfb_ = -1, app_ = -1;
+    e2e::XServer x_;
+    pid_t app_ = -1;
     std::unique_ptr<Output> output_;
 };
 
@@ -278,7 +222,7 @@ TEST_F(WindowsEndToEnd, ClickDoubleClickDragAndScreenshot) {
     ASSERT_GT(row_height, 0);
     std::optional<Point> placed;
     ASSERT_TRUE(eventually([&] { return (placed = x_window_position()).has_value(); }))
-        << "the window never appeared on " << display_;
+        << "the window never appeared on " << x_.display();
     EXPECT_EQ(placed->x, kWinX);
     EXPECT_EQ(placed->y, kWinY);
 
