@@ -81,13 +81,15 @@ bool eventually(const std::function<bool()>& ok, Clock::duration limit) {
 
 XServer::~XServer() { stop(&pid_); }
 
-bool XServer::start(int width, int height, const std::string& log_path, std::string* error) {
+bool XServer::start(int width, int height, const std::string& log_path, std::string* error,
+                    int depth) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         *error = "no pipe";
         return false;
     }
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::string screen =
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-br"},
                  log_path, "", fds[1], 3);
     close(fds[1]);

@@ -38,8 +38,10 @@ bool eventually(const std::function<bool()>& ok,
 class XServer {
   public:
     ~XServer();
-    // Starts it with a screen of width x height; false (with a reason in `error`) on failure.
-    bool start(int width, int height, const std::string& log_path, std::string* error);
+    // Starts it with a screen of width x height at `depth` bits per pixel; false (with a
+    // reason in `error`) on failure.
+    bool start(int width, int height, const std::string& log_path, std::string* error,
+               int depth = 24);
     const std::string& display() const { return display_; }
 
   private:

@@ -48,14 +48,17 @@ e2e::Rgb rgb(uint32_t argb) {
             static_cast<int>(argb & 0xFF)};
 }
 
-class SdlBackend : public ::testing::Test {
+// Every case runs on a screen of 24 bits per pixel, where presents go straight to the X
+// server, and of 16, where SDL converts them and shows them itself.
+class SdlBackend : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import", "convert", "identify"})
             if (!e2e::on_path(tool))
                 GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
         std::string error;
-        ASSERT_TRUE(x_.start(320, 240, std::string(DISPLAY_TEST_DIR) + "/xvfb.log", &error))
+        ASSERT_TRUE(
+            x_.start(320, 240, std::string(DISPLAY_TEST_DIR) + "/xvfb.log", &error, GetParam()))
             << error;
         ASSERT_TRUE(b.init()) << "SDL's video did not start on " << x_.display();
         b.set_event_sink(record, nullptr);
@@ -85,7 +88,7 @@ class SdlBackend : public ::testing::Test {
     e2e::XServer x_;
 };
 
-TEST_F(SdlBackend, PresentShowsThePixelsAsTheyWereAtTheCallInCallOrder) {
+TEST_P(SdlBackend, PresentShowsThePixelsAsTheyWereAtTheCallInCallOrder) {
     WindowId w = b.create_window(kLeft, kTop, kW, kH);
     ASSERT_NE(w, 0u);
     b.show_window(w, true);
@@ -119,7 +122,7 @@ TEST_F(SdlBackend, PresentShowsThePixelsAsTheyWereAtTheCallInCallOrder) {
     settle();
 }
 
-TEST_F(SdlBackend, ClicksReachTheSinkWhilePresentsGoOn) {
+TEST_P(SdlBackend, ClicksReachTheSinkWhilePresentsGoOn) {
     WindowId w = b.create_window(kLeft, kTop, kW, kH);
     b.show_window(w, true);
     Surface s;
@@ -165,7 +168,7 @@ TEST_F(SdlBackend, ClicksReachTheSinkWhilePresentsGoOn) {
 }
 
 // Hovering: moves with no button held reach the sink once each, at their screen position.
-TEST_F(SdlBackend, PointerMovesWithoutAButtonReachTheSinkOnceEach) {
+TEST_P(SdlBackend, PointerMovesWithoutAButtonReachTheSinkOnceEach) {
     WindowId w = b.create_window(kLeft, kTop, kW, kH);
     b.show_window(w, true);
     settle();
@@ -189,5 +192,8 @@ TEST_F(SdlBackend, PointerMovesWithoutAButtonReachTheSinkOnceEach) {
     }
     b.destroy_window(w);
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, SdlBackend, ::testing::Values(24, 16),
+                         [](const auto& info) { return std::to_string(info.param) + "bit"; });
 
 }  // namespace
