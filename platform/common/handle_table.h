@@ -79,6 +79,17 @@ class HandleTable {
         return s ? s->obj : nullptr;
     }
 
+    // Runs fn on the live object of a handle under the table's lock and returns its result, or
+    // `fail` for 0, a stale, foreign or malformed handle. For quick reads of fields that do not
+    // change while the object is registered: no reference is taken, so nothing is counted.
+    // fn must not call into the table, nor make or destroy objects.
+    template <class R, class Fn>
+    R visit(uint64_t handle, R fail, Fn fn) const {
+        std::lock_guard lock(mu_);
+        const Slot* s = find(handle);
+        return s ? fn(static_cast<const T&>(*s->obj)) : fail;
+    }
+
     // Unregisters the object of a handle and returns it (null when the handle is not live).
     // The handle and every copy of it are refused from then on.
     std::shared_ptr<T> remove(uint64_t handle) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gdi32/raster.h"
+#include "platform/gdi32/surface.h"
 
 using namespace rt::gdi;
 
@@ -14,23 +15,47 @@ uint32_t brush_argb(const DeviceContext& dc, bool* none) {
     return dc.brush ? argb_of(dc.brush->log.lbColor) : 0xFF000000u;
 }
 
-// A plain copy of one row between the common formats without going through 0xAARRGGBB
-// words; false when the formats need the general path.
-bool copy_row_direct(const PixelView& dst, int32_t dx, int32_t dy, const PixelView& src, int32_t sx,
-                     int32_t sy, int32_t n) {
-    if ((src.bpp != 24 && src.bpp != 32) || (dst.bpp != 24 && dst.bpp != 32)) return false;
-    const uint8_t* from = src.row(sy) + static_cast<int64_t>(sx) * (src.bpp / 8);
-    uint8_t* to = dst.row(dy) + static_cast<int64_t>(dx) * (dst.bpp / 8);
-    if (src.bpp == dst.bpp) {
-        std::memmove(to, from, static_cast<size_t>(n) * (src.bpp / 8));  // may overlap
-    } else if (src.bits == dst.bits) {
+// 24-bit pixels to 32-bit ones; a source without alpha reads as opaque. Each pixel but the last
+// is read as a 4-byte word (the last could end the bitmap's memory).
+void widen_row(const uint8_t* from, uint8_t* to, int32_t n) {
+    for (int32_t i = 0; i + 1 < n; ++i, from += 3, to += 4) {
+        uint32_t px;
+        std::memcpy(&px, from, 4);
+        px |= 0xFF000000u;
+        std::memcpy(to, &px, 4);
+    }
+    if (n > 0) to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
+}
+
+void narrow_row(const uint8_t* from, uint8_t* to, int32_t n) {
+    for (int32_t i = 0; i < n; ++i, from += 4, to += 3)
+        to[0] = from[0], to[1] = from[1], to[2] = from[2];
+}
+
+// A plain copy between the common formats, the format decided once for all rows; false when
+// the formats need the general path. Within one surface the rows go bottom to top when the
+// destination lies below the source, and each row is moved as a whole, so any overlap works.
+bool copy_box_direct(const PixelView& dst, const Box& d, const PixelView& src, const Box& s) {
+    bool same = src.bits == dst.bits;
+    if ((src.bpp != 24 && src.bpp != 32) || (dst.bpp != 24 && dst.bpp != 32) ||
+        (same && src.bpp != dst.bpp))
         return false;
-    } else if (src.bpp == 24) {  // a source without alpha reads as opaque
-        for (int32_t i = 0; i < n; ++i, from += 3, to += 4)
-            to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
-    } else {
-        for (int32_t i = 0; i < n; ++i, from += 4, to += 3)
-            to[0] = from[0], to[1] = from[1], to[2] = from[2];
+    auto n = static_cast<int32_t>(d.right - d.left);
+    int64_t rows = d.bottom - d.top;
+    bool upward = same && s.top < d.top;
+    int32_t from_px = src.bpp / 8, to_px = dst.bpp / 8;
+    auto first = [&](int64_t top) { return static_cast<int32_t>(upward ? top + rows - 1 : top); };
+    const uint8_t* from = src.row(first(s.top)) + s.left * from_px;
+    uint8_t* to = dst.row(first(d.top)) + d.left * to_px;
+    int64_t from_step = (src.top_down != upward) ? src.stride : -int64_t{src.stride};
+    int64_t to_step = (dst.top_down != upward) ? dst.stride : -int64_t{dst.stride};
+    for (int64_t r = 0; r < rows; ++r, from += from_step, to += to_step) {
+        if (from_px == to_px)
+            std::memmove(to, from, static_cast<size_t>(n) * from_px);
+        else if (from_px == 3)
+            widen_row(from, to, n);
+        else
+            narrow_row(from, to, n);
     }
     return true;
 }
@@ -39,16 +64,16 @@ bool copy_row_direct(const PixelView& dst, int32_t dx, int32_t dy, const PixelVi
 // size. Rows are read before they are written, so a copy within one surface works for any
 // overlap.
 void copy_rows(const Target& dst, const Box& d, const PixelView& src, const Box& s, Rop rop) {
+    if (rop == Rop::kSrcCopy && copy_box_direct(dst.view, d, src, s)) return;
     auto n = static_cast<int32_t>(d.right - d.left);
     int64_t rows = d.bottom - d.top;
     bool upward = src.bits == dst.view.bits && s.top < d.top;
     thread_local std::vector<uint32_t> row;
+    row.resize(static_cast<size_t>(n));
     for (int64_t i = 0; i < rows; ++i) {
         int64_t r = upward ? rows - 1 - i : i;
         auto sx = static_cast<int32_t>(s.left), sy = static_cast<int32_t>(s.top + r);
         auto dx = static_cast<int32_t>(d.left), dy = static_cast<int32_t>(d.top + r);
-        if (rop == Rop::kSrcCopy && copy_row_direct(dst.view, dx, dy, src, sx, sy, n)) continue;
-        row.resize(static_cast<size_t>(n));
         read_pixels(src, sx, sy, n, row.data());
         rop_row(dst.view, dx, dy, n, row.data(), rop, 0);
     }
@@ -106,3 +131,24 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
                   w < 0 ? -int64_t{w} > INT32_MAX ? INT32_MAX : -w : w,
                   h < 0 ? -int64_t{h} > INT32_MAX ? INT32_MAX : -h : h, nullptr, 0, 0, rop);
 }
+
+namespace rt::gdi {
+
+bool draw_bitmap(HDC to, HBITMAP bitmap, int x, int y, int cx, int cy) {
+    std::shared_ptr<Bitmap> b = get_object<Bitmap>(bitmap, OBJ_BITMAP);
+    if (!b || (!b->stock && b->selections.load(std::memory_order_relaxed) > 0)) return false;
+    auto dc = get_dc(to);
+    if (!dc) return false;
+    const PixelView& src = b->view;
+    if (cx <= 0) cx = src.width;
+    if (cy <= 0) cy = src.height;
+    std::lock_guard lock(dc->mu);
+    Target t;
+    if (!target_of(*dc, &t)) return false;
+    Box d = device_box(t, x, y, cx, cy), s{0, 0, cx, cy};
+    if (src.bits && clip_pair(&d, &s, box_of(t.clip), {0, 0, src.width, src.height}))
+        copy_rows(t, d, src, s, Rop::kSrcCopy);
+    return true;
+}
+
+}  // namespace rt::gdi

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/common/cp1251.h"
 #include "platform/gdi32/objects.h"
@@ -17,15 +18,72 @@ std::atomic<int32_t> g_screen_height{768};
 constexpr DWORD kDefaultBatchLimit = 20;
 thread_local DWORD t_batch_limit = kDefaultBatchLimit;
 
-HDC add_dc(std::shared_ptr<DeviceContext> dc, bool with_bitmap) {
-    {
-        std::lock_guard sel(selection_mutex());
-        std::lock_guard lock(dc->mu);
+// Paints make and delete a DC each time, so a deleted DC that nobody else holds and that has
+// only the default stock objects selected is kept (a few of them) and the next DC made starts
+// from it: no allocation and no selections to make. It gets a new handle, so the deleted DC's
+// handle stays refused. The list lives as long as the process (DCs are deleted from the
+// destructors of other threads' and the process's objects, in any order).
+struct SpareDcs {
+    static constexpr size_t kMax = 8;
+    rt::SpinLock mu;
+    std::vector<std::shared_ptr<DeviceContext>> list;  // at most kMax, reserved
+};
+
+SpareDcs& spare_dcs() {
+    static auto* s = [] {
+        auto* spares = new SpareDcs;
+        spares->list.reserve(SpareDcs::kMax);
+        return spares;
+    }();
+    return *s;
+}
+
+std::shared_ptr<DeviceContext> take_spare() {
+    SpareDcs& s = spare_dcs();
+    std::lock_guard lock(s.mu);
+    if (s.list.empty()) return nullptr;
+    std::shared_ptr<DeviceContext> dc = std::move(s.list.back());
+    s.list.pop_back();
+    return dc;
+}
+
+bool holds_defaults(const DeviceContext& dc) {
+    bool stock_bitmap = dc.kind != DcKind::kMemory || !dc.bitmap || dc.bitmap->stock;
+    return stock_bitmap && dc.brush_handle == stock_handle(WHITE_BRUSH) &&
+           dc.pen_handle == stock_handle(BLACK_PEN) && dc.font_handle == stock_handle(SYSTEM_FONT);
+}
+
+// A DC of `kind` in a fresh DC's state, not registered yet.
+std::shared_ptr<DeviceContext> new_dc(DcKind kind) {
+    std::shared_ptr<DeviceContext> dc = take_spare();
+    if (!dc) {
+        dc = std::make_shared<DeviceContext>();
         attach(*dc, stock_object(WHITE_BRUSH), stock_handle(WHITE_BRUSH));
         attach(*dc, stock_object(BLACK_PEN), stock_handle(BLACK_PEN));
         attach(*dc, stock_object(SYSTEM_FONT), stock_handle(SYSTEM_FONT));
-        if (with_bitmap) attach(*dc, stock_object(-1), stock_handle(-1));
     }
+    dc->kind = kind;
+    if (kind == DcKind::kMemory) attach(*dc, stock_object(-1), stock_handle(-1));
+    return dc;
+}
+
+// Keeps dc, just unregistered, as a spare when nobody else holds it and it holds the defaults.
+// Caller holds dc.mu (so whatever another thread did with it before is seen here).
+bool keep_spare(std::shared_ptr<DeviceContext>& dc) {
+    if (dc.use_count() != 1 || !holds_defaults(*dc)) return false;
+    if (dc->kind == DcKind::kMemory && dc->bitmap)
+        dc->bitmap->selections.fetch_sub(1, std::memory_order_relaxed);  // the stock bitmap
+    dc->bitmap.reset();  // a surface DC's surface: not kept alive by a spare
+    dc->bitmap_handle = 0;
+    static_cast<DcAttributes&>(*dc) = DcAttributes{};
+    SpareDcs& s = spare_dcs();
+    std::lock_guard lock(s.mu);
+    if (s.list.size() >= SpareDcs::kMax) return false;
+    s.list.push_back(dc);
+    return true;
+}
+
+HDC add_dc(const std::shared_ptr<DeviceContext>& dc) {
     uint32_t h = dcs().add(dc);
     if (!h) {
         std::lock_guard sel(selection_mutex());
@@ -56,21 +114,22 @@ bool is_display(LPCSTR name) {
 
 HDC CreateDCA(LPCSTR pwszDriver, LPCSTR, LPCSTR, const void*) {
     if (!is_display(pwszDriver)) return nullptr;
-    auto dc = std::make_shared<DeviceContext>();
-    dc->kind = DcKind::kDisplay;
-    return add_dc(dc, false);
+    return add_dc(new_dc(DcKind::kDisplay));
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
-    if (hdc && !get_dc(hdc)) return nullptr;
-    auto dc = std::make_shared<DeviceContext>();
-    dc->kind = DcKind::kMemory;
-    return add_dc(dc, true);
+    if (hdc && !dcs().visit(handle_value(hdc), false, [](const DeviceContext&) { return true; }))
+        return nullptr;
+    return add_dc(new_dc(DcKind::kMemory));
 }
 
 BOOL DeleteDC(HDC hdc) {
     auto dc = dcs().remove(handle_value(hdc));
     if (!dc) return FALSE;
+    {
+        std::lock_guard lock(dc->mu);
+        if (keep_spare(dc)) return TRUE;
+    }
     std::lock_guard sel(selection_mutex());
     std::lock_guard lock(dc->mu);
     detach_all(*dc);
@@ -196,13 +255,12 @@ bool dc_surface(HDC hdc, SurfaceInfo* out) {
 HDC create_surface_dc(HBITMAP surface, POINT origin, const RECT& clip) {
     auto bitmap = get_object<Bitmap>(surface, OBJ_BITMAP);
     if (!bitmap) return nullptr;
-    auto dc = std::make_shared<DeviceContext>();
-    dc->kind = DcKind::kSurface;
-    dc->bitmap = bitmap;
+    auto dc = new_dc(DcKind::kSurface);
+    dc->bitmap = std::move(bitmap);
     dc->bitmap_handle = handle_value(surface);
     dc->origin = origin;
     dc->base_clip = clip;
-    return add_dc(dc, false);
+    return add_dc(dc);
 }
 
 bool set_surface_dc_geometry(HDC hdc, POINT origin, const RECT& clip) {

@@ -313,31 +313,34 @@ BOOL DeleteObject(HGDIOBJ ho) {
     return TRUE;
 }
 
+// Both queries read under the table's lock without taking a reference: an object's type and
+// description never change while its handle is live, and images ask for them on every repaint.
 int GetObjectA(HANDLE h, int c, LPVOID pv) {
-    auto obj = objects().get(handle_value(h));
-    if (!obj || c < 0) return 0;
-    if (!pv) return object_size(*obj);
-    switch (obj->type) {
-        case OBJ_BITMAP:
-            return fill_bitmap_info(static_cast<const Bitmap&>(*obj), c, pv);
-        case OBJ_BRUSH:
-            return copy_out(&static_cast<const Brush&>(*obj).log, sizeof(LOGBRUSH), c, pv);
-        case OBJ_PEN:
-            return copy_out(&static_cast<const Pen&>(*obj).log, sizeof(LOGPEN), c, pv);
-        case OBJ_FONT:
-            return copy_out(&static_cast<const Font&>(*obj).log, sizeof(LOGFONTA), c, pv);
-        default:
-            return 0;
-    }
+    if (c < 0) return 0;
+    return objects().visit(handle_value(h), 0, [&](const GdiObject& obj) {
+        if (!pv) return object_size(obj);
+        switch (obj.type) {
+            case OBJ_BITMAP:
+                return fill_bitmap_info(static_cast<const Bitmap&>(obj), c, pv);
+            case OBJ_BRUSH:
+                return copy_out(&static_cast<const Brush&>(obj).log, sizeof(LOGBRUSH), c, pv);
+            case OBJ_PEN:
+                return copy_out(&static_cast<const Pen&>(obj).log, sizeof(LOGPEN), c, pv);
+            case OBJ_FONT:
+                return copy_out(&static_cast<const Font&>(obj).log, sizeof(LOGFONTA), c, pv);
+            default:
+                return 0;
+        }
+    });
 }
 
 DWORD GetObjectType(HGDIOBJ h) {
-    if (auto obj = objects().get(handle_value(h))) return obj->type;
-    if (auto dc = dcs().get(handle_value(h))) {
-        std::lock_guard lock(dc->mu);
-        return dc->kind == DcKind::kMemory ? OBJ_MEMDC : OBJ_DC;
-    }
-    return 0;
+    uint32_t value = handle_value(h);
+    if (value >> 28 == rt::kDeviceContext)
+        return dcs().visit(value, DWORD{0}, [](const DeviceContext& dc) -> DWORD {
+            return dc.kind == DcKind::kMemory ? OBJ_MEMDC : OBJ_DC;
+        });
+    return objects().visit(value, DWORD{0}, [](const GdiObject& obj) { return obj.type; });
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {

@@ -59,18 +59,8 @@ struct Region : GdiObject {
 
 enum class DcKind : uint8_t { kMemory, kDisplay, kSurface };
 
-struct DeviceContext {
-    std::mutex mu;  // guards everything below
-    DcKind kind = DcKind::kMemory;
-    std::shared_ptr<Bitmap> bitmap;  // selected (memory DC) or painted (surface DC)
-    uint32_t bitmap_handle = 0;
-    std::shared_ptr<Brush> brush;
-    uint32_t brush_handle = 0;
-    std::shared_ptr<Pen> pen;
-    uint32_t pen_handle = 0;
-    std::shared_ptr<Font> font;
-    uint32_t font_handle = 0;
-
+// What a DC keeps besides its selected objects; a new DC starts with these values.
+struct DcAttributes {
     COLORREF text_color = 0;
     COLORREF bk_color = 0xFFFFFF;
     int bk_mode = OPAQUE;
@@ -83,6 +73,20 @@ struct DeviceContext {
     std::optional<RECT> clip;       // the selected clip region, device coordinates
 };
 
+struct DeviceContext : DcAttributes {
+    // Set before the DC is registered and never changed while it is, so it is read without mu.
+    DcKind kind = DcKind::kMemory;
+    std::mutex mu;                   // guards everything else
+    std::shared_ptr<Bitmap> bitmap;  // selected (memory DC) or painted (surface DC)
+    uint32_t bitmap_handle = 0;
+    std::shared_ptr<Brush> brush;
+    uint32_t brush_handle = 0;
+    std::shared_ptr<Pen> pen;
+    uint32_t pen_handle = 0;
+    std::shared_ptr<Font> font;
+    uint32_t font_handle = 0;
+};
+
 HandleTable<GdiObject>& objects();
 HandleTable<DeviceContext>& dcs();
 // Held while selections change or an object is deleted.
@@ -93,7 +97,7 @@ template <class T>
 std::shared_ptr<T> get_object(const void* h, DWORD type) {
     auto obj = objects().get(handle_value(h));
     if (!obj || obj->type != type) return nullptr;
-    return std::static_pointer_cast<T>(obj);
+    return std::static_pointer_cast<T>(std::move(obj));
 }
 std::shared_ptr<DeviceContext> get_dc(HDC h);
 
@@ -103,7 +107,8 @@ std::shared_ptr<GdiObject> stock_object(int index);
 uint32_t stock_handle(int index);
 
 // Selects obj (of handle `handle`) into dc's slot for its type, releasing the previous one.
-// Caller holds selection_mutex() and dc.mu.
+// Caller holds selection_mutex() and dc.mu, unless dc is not registered yet and obj is a stock
+// object (stock objects are never deleted, so their count needs no lock).
 void attach(DeviceContext& dc, std::shared_ptr<GdiObject> obj, uint32_t handle);
 void detach_all(DeviceContext& dc);
 

@@ -27,6 +27,13 @@ bool bitmap_surface(HBITMAP bitmap, SurfaceInfo* out);
 // of a window DC. False for a stale handle or a DC without pixel memory ("DISPLAY").
 bool dc_surface(HDC dc, SurfaceInfo* out);
 
+// Copies bitmap's top-left cx x cy pixels (0 or less: the bitmap's width or height) to (x, y)
+// of DC `to`, as BitBlt SRCCOPY from a memory DC that holds the bitmap would, without making
+// that DC: image controls draw their bitmap this way on every repaint. Fails as selecting the
+// bitmap would (a stale handle or one of another kind, a bitmap selected into a DC) and as
+// BitBlt would (a stale DC, a DC without pixel memory).
+bool draw_bitmap(HDC to, HBITMAP bitmap, int x, int y, int cx, int cy);
+
 // A DC that paints into `surface` (a bitmap, usually a 32-bit top-down DIB section that holds a
 // top-level window's pixels) with logical (0, 0) at `origin` of the surface, and every drawing
 // clipped to `clip` (surface coordinates). The DC keeps the pixel memory alive even when the

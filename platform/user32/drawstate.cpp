@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi32/gdi32.h"
+#include "platform/gdi32/surface.h"
 #include "platform/user32/user32.h"
 
 namespace {
@@ -96,44 +97,12 @@ bool natural_size(HDC hdc, const Image& img, SIZE* size) {
     }
 }
 
-// Each thread keeps one memory DC for blitting bitmaps: a bitmap image is drawn on every
-// repaint of an image control, and making and deleting a DC each time cost more than the copy.
-// The bitmap is selected only for the copy, so it is free for other DCs in between.
-class BlitSource {
-  public:
-    ~BlitSource() {
-        if (dc_) DeleteDC(dc_);
-    }
-    // Selects bitmap into the DC; returns the DC's previous bitmap, or NULL when the bitmap
-    // cannot be selected.
-    HGDIOBJ select(HBITMAP bitmap) {
-        if (!dc_) dc_ = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = dc_ ? SelectObject(dc_, bitmap) : nullptr;
-        if (old || GetObjectType(dc_) == OBJ_MEMDC) return old;
-        dc_ = CreateCompatibleDC(nullptr);  // the DC went away with GDI's objects: again
-        return dc_ ? SelectObject(dc_, bitmap) : nullptr;
-    }
-    HDC dc() const { return dc_; }
-
-  private:
-    HDC dc_ = nullptr;
-};
-
-bool blit_bitmap(HDC to, HBITMAP bitmap, int x, int y, int cx, int cy) {
-    static thread_local BlitSource source;
-    HGDIOBJ old = source.select(bitmap);
-    if (!old) return false;
-    bool ok = BitBlt(to, x, y, cx, cy, source.dc(), 0, 0, SRCCOPY) != FALSE;
-    SelectObject(source.dc(), old);
-    return ok;
-}
-
 // Draws the image as it is at (x, y) of `to`. Text takes the colours, background mode and font
 // that `to` holds.
 bool draw_plain(HDC to, const Image& img, int x, int y, int cx, int cy) {
     switch (img.type) {
         case DST_BITMAP:
-            return blit_bitmap(to, reinterpret_cast<HBITMAP>(img.data), x, y, cx, cy);
+            return rt::gdi::draw_bitmap(to, reinterpret_cast<HBITMAP>(img.data), x, y, cx, cy);
         case DST_ICON:
             return DrawIconEx(to, x, y, reinterpret_cast<HICON>(img.data), cx, cy, 0, nullptr,
                               DI_NORMAL) != FALSE;
@@ -226,6 +195,12 @@ BOOL DrawStateA(HDC hdc, HBRUSH hbrFore, DRAWSTATEPROC qfnCallBack, LPARAM lData
                 int x, int y, int cx, int cy, UINT uFlags) {
     (void)qfnCallBack;
     Image img{uFlags & kTypeMask, lData, wData};
+    UINT state = uFlags & (DSS_UNION | DSS_DISABLED | DSS_MONO);
+    // A plain bitmap, drawn on every repaint of an image control: the copy checks the DC and
+    // the bitmap and finds the bitmap's size itself.
+    if (img.type == DST_BITMAP && state == DSS_NORMAL)
+        return rt::gdi::draw_bitmap(hdc, reinterpret_cast<HBITMAP>(lData), x, y, cx, cy) ? TRUE
+                                                                                         : FALSE;
     if (img.type != DST_BITMAP && img.type != DST_ICON && img.type != DST_TEXT) return FALSE;
     if (!is_dc(hdc) || !lData) return FALSE;
     if (cx <= 0 || cy <= 0) {
@@ -235,7 +210,6 @@ BOOL DrawStateA(HDC hdc, HBRUSH hbrFore, DRAWSTATEPROC qfnCallBack, LPARAM lData
         if (cy <= 0) cy = natural.cy;
     }
     if (cx <= 0 || cy <= 0) return TRUE;  // an empty text or image: nothing to draw
-    UINT state = uFlags & (DSS_UNION | DSS_DISABLED | DSS_MONO);
     bool ok = state == DSS_NORMAL ? draw_plain(hdc, img, x, y, cx, cy)
                                   : draw_in_state(hdc, hbrFore, img, x, y, cx, cy, state);
     return ok ? TRUE : FALSE;

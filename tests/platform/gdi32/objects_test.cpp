@@ -119,6 +119,69 @@ TEST(Selection, ABitmapLivesInOneMemoryDcAtATime) {
     EXPECT_EQ(CreateDCA("PRINTER", nullptr, nullptr, nullptr), nullptr);
 }
 
+// DCs are made and deleted on every paint; whatever a deleted DC held or was set to, every
+// new DC of either kind starts with the documented defaults, and the deleted handles stay
+// refused.
+TEST(DeviceContexts, EveryNewDcStartsWithTheDefaults) {
+    HDC probe = CreateCompatibleDC(nullptr);
+    auto stock_bitmap = GetCurrentObject(probe, OBJ_BITMAP);
+    ASSERT_NE(stock_bitmap, nullptr);
+    DeleteDC(probe);
+    HBITMAP bmp = CreateBitmap(2, 2, 1, 32, nullptr);
+    HFONT font =
+        CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    HRGN clip = CreateRectRgn(0, 0, 1, 1);
+    std::vector<HDC> deleted;
+    for (int round = 0; round < 12; ++round) {
+        HDC dc = round % 3 == 2 ? CreateDCA("DISPLAY", nullptr, nullptr, nullptr)
+                                : CreateCompatibleDC(nullptr);
+        ASSERT_NE(dc, nullptr);
+        SetTextColor(dc, RGB(1, 2, 3)), SetBkColor(dc, RGB(4, 5, 6)), SetBkMode(dc, TRANSPARENT);
+        SetTextAlign(dc, TA_BOTTOM), SetStretchBltMode(dc, HALFTONE);
+        SetBrushOrgEx(dc, 3, 4, nullptr), MoveToEx(dc, 5, 6, nullptr);
+        if (round % 3 == 0) SelectObject(dc, bmp);
+        if (round % 2 == 0) SelectObject(dc, font);
+        if (round % 4 == 1) SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SelectClipRgn(dc, clip);
+        ASSERT_TRUE(DeleteDC(dc));
+        deleted.push_back(dc);
+
+        for (bool memory : {true, false}) {
+            HDC fresh = memory ? CreateCompatibleDC(nullptr)
+                               : CreateDCA("display", nullptr, nullptr, nullptr);
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_EQ(GetObjectType(fresh), static_cast<DWORD>(memory ? OBJ_MEMDC : OBJ_DC));
+            EXPECT_EQ(GetTextColor(fresh), RGB(0, 0, 0));
+            EXPECT_EQ(GetBkColor(fresh), RGB(255, 255, 255));
+            EXPECT_EQ(GetBkMode(fresh), OPAQUE);
+            EXPECT_EQ(GetTextAlign(fresh), 0u);
+            EXPECT_EQ(GetStretchBltMode(fresh), BLACKONWHITE);
+            POINT org{-1, -1}, pos{-1, -1};
+            SetBrushOrgEx(fresh, 0, 0, &org), MoveToEx(fresh, 0, 0, &pos);
+            EXPECT_EQ(org.x | org.y | pos.x | pos.y, 0);
+            EXPECT_EQ(GetCurrentObject(fresh, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+            EXPECT_EQ(GetCurrentObject(fresh, OBJ_PEN), GetStockObject(BLACK_PEN));
+            EXPECT_EQ(GetCurrentObject(fresh, OBJ_FONT), GetStockObject(SYSTEM_FONT));
+            EXPECT_EQ(GetCurrentObject(fresh, OBJ_BITMAP), memory ? stock_bitmap : nullptr);
+            if (memory) {
+                RECT box{};
+                GetClipBox(fresh, &box);
+                EXPECT_EQ(box.right * 100 + box.bottom, 101) << "the whole 1x1 bitmap";
+            }
+            for (HDC old : deleted) {
+                EXPECT_NE(old, fresh);
+                EXPECT_EQ(GetObjectType(old), 0u);
+                EXPECT_EQ(SetTextColor(old, 0), CLR_INVALID);
+            }
+            DeleteDC(fresh);
+        }
+    }
+    // Nothing a deleted DC held stays selected.
+    EXPECT_TRUE(DeleteObject(bmp));
+    EXPECT_TRUE(DeleteObject(font));
+    DeleteObject(clip);
+}
+
 TEST(StockObjects, ExistSurviveDeletionAndDescribeThemselves) {
     struct Row {
         int index;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -96,6 +97,56 @@ TEST_F(DrawState, NormalBitmapCopiesItsPixelsAtItsOwnSizeWhenSizeIsZero) {
     ASSERT_TRUE(DrawStateA(dc_, nullptr, nullptr, as_data(src.bitmap), 0, 0, 20, 2, 2, DST_BITMAP));
     EXPECT_EQ(colours(0, 20, 2, 22), (std::set<uint32_t>{0xFFFFFF, 0xFF0000}));
     EXPECT_EQ(at(2, 20), kGreen);
+}
+
+// Image controls draw bitmaps of any row order and depth; pixels past the DC's edges are cut
+// off, and so is a size larger than the bitmap. A 24-bit source lands opaque; a 32-bit one
+// brings its alpha.
+TEST_F(DrawState, NormalBitmapOfEitherDepthOrRowOrderIsClipped) {
+    struct Row {
+        int bpp;
+        bool top_down;
+    } rows[] = {{24, true}, {24, false}, {32, true}, {32, false}};
+    auto colour = [](int x, int y) { return 0x102030u * static_cast<uint32_t>(1 + x + 3 * y); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.bpp << (row.top_down ? " top-down" : " bottom-up"));
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER),
+                        3,
+                        row.top_down ? -2 : 2,
+                        1,
+                        static_cast<WORD>(row.bpp),
+                        BI_RGB,
+                        0,
+                        0,
+                        0,
+                        0,
+                        0};
+        void* p = nullptr;
+        HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+        ASSERT_NE(b, nullptr);
+        int stride = ((3 * row.bpp + 31) & ~31) / 8;
+        for (int y = 0; y < 2; ++y) {
+            auto* line = static_cast<uint8_t*>(p) + (row.top_down ? y : 1 - y) * stride;
+            for (int x = 0; x < 3; ++x) {
+                uint32_t c = colour(x, y);
+                std::memcpy(line + x * (row.bpp / 8), &c, row.bpp / 8);
+            }
+        }
+        for (int i = 0; i < kW * kH; ++i) bits_[i] = 0xFF000000u | kGreen;
+        ASSERT_TRUE(
+            DrawStateA(dc_, nullptr, nullptr, as_data(b), 0, kW - 2, kH - 1, 0, 0, DST_BITMAP));
+        EXPECT_EQ(at(kW - 2, kH - 1), colour(0, 0));
+        EXPECT_EQ(at(kW - 1, kH - 1), colour(1, 0));
+        EXPECT_EQ(bits_[kW * kH - 1] >> 24, row.bpp == 24 ? 0xFFu : 0u);
+        ASSERT_TRUE(DrawStateA(dc_, nullptr, nullptr, as_data(b), 0, -1, -1, 10, 10, DST_BITMAP));
+        EXPECT_EQ(at(0, 0), colour(1, 1));
+        EXPECT_EQ(at(1, 0), colour(2, 1));
+        EXPECT_EQ(at(2, 0), kGreen);
+        EXPECT_EQ(at(0, 1), kGreen);
+        EXPECT_EQ(colours(3, 1, kW - 2, kH - 1), std::set<uint32_t>{kGreen});
+        DeleteObject(b);
+    }
 }
 
 TEST_F(DrawState, BitmapSelectedIntoAnotherDcIsRefused) {
