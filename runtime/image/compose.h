@@ -34,6 +34,27 @@ bool clip_copy(const Canvas* c, const PixelView& source, CopyRect* r);
 // Rendered text (white on black) composited with the front and back colours by the mode.
 void canvas_compose_text(Canvas* c, const PixelView& text, CopyRect r);
 
+// Rendered text reduced to its coverage: for each pixel the sum of its three bytes (0 .. 765),
+// rows top-down, `stride` values apart.
+struct CoverageView {
+    const uint16_t* sums;
+    int32_t width, height;
+    int32_t stride;
+};
+
+inline const uint16_t* coverage_at(const CoverageView& v, int32_t x, int32_t y) {
+    return v.sums + static_cast<intptr_t>(y) * v.stride + x;
+}
+
+// The same composition as canvas_compose_text, from coverage.
+void canvas_compose_coverage(Canvas* c, const CoverageView& text, CopyRect r);
+// Whether text in the output's mode takes one colour per coverage value whatever the output
+// holds (solid, background painted, no colour bits): its colours can then be made once by
+// text_colours, as top-down rows of B, G, R bytes without padding (3 * width bytes a row), and
+// copied with canvas_copy_colours.
+bool text_colours_fixed(const Canvas* c);
+void text_colours(const Canvas* c, const CoverageView& text, uint8_t* out);
+
 // How an image is composed: k is the constant alpha (255 for a plain draw); constant_alpha is
 // set for an icon or a constant-alpha draw, which always use the source's alpha.
 struct ImageBlend {
@@ -42,3 +63,5 @@ struct ImageBlend {
 };
 // A source image composited by the mode, the source depth and the output depth.
 void canvas_compose_image(Canvas* c, const PixelView& source, CopyRect r, ImageBlend blend);
+// The colour bytes of a 24-bit source copied into the output; a 32-bit output keeps its alpha.
+void canvas_copy_colours(Canvas* c, const PixelView& source, CopyRect r);

@@ -18,14 +18,14 @@ uint8_t mix(int32_t src, int32_t dst, int32_t h) {
     return static_cast<uint8_t>((src * h + dst * (255 - h)) / 255);
 }
 
-void copy_colour(const Row& r) {
+inline void copy_colour(const Row& r) {
     if (r.ss == 3 && r.ps == 3) {
         std::memcpy(r.p, r.s, static_cast<size_t>(r.n) * 3);
         return;
     }
     const uint8_t* s = r.s;
     uint8_t* p = r.p;
-    for (int32_t i = 0; i < r.n; ++i, s += r.ss, p += r.ps) std::memcpy(p, s, 3);
+    for (int32_t i = 0; i < r.n; ++i, s += r.ss, p += r.ps) p[0] = s[0], p[1] = s[1], p[2] = s[2];
 }
 
 // dst = (src * h + dst * (255 - h)) / 255 with h = k, or with the source alpha scaled by k.
@@ -116,14 +116,42 @@ void compose_row(Canvas* c, const Row& r, int32_t x, int32_t y, ImageBlend blend
         compose_32_source(r, mode, blend);
 }
 
+// Whether every row is a plain copy of the colour bytes (the output's alpha kept): the
+// solid modes at full constant alpha, where the source alpha does not count.
+bool copies_colour(int32_t mode, int32_t source_bytes, int32_t output_bytes, ImageBlend blend) {
+    if (mode & (kModeCustom | kModeXor | kModeAlphaChannel)) return false;
+    bool blend_mode = mode & (kModeAlphaBlend | kModeAlphaClip);
+    if (source_bytes == 3) return blend.k == 255 && (output_bytes == 3 || !blend_mode);
+    return !blend_mode && !blend.constant_alpha;
+}
+
+// The source's first row and the step between its rows in memory (the output's rows, bottom-up,
+// step back by its stride).
+Row first_row(Canvas* c, const PixelView& source, const CopyRect& r, intptr_t* source_step) {
+    *source_step = source.top_down ? source.stride : -static_cast<intptr_t>(source.stride);
+    return Row{view_pixel(source, r.src_x, r.src_y), pixel_at(c, r.dst_x, r.dst_y), r.w,
+               source.bytes_per_pixel, c->bytes_per_pixel};
+}
+
 }  // namespace
 
 void canvas_compose_image(Canvas* c, const PixelView& source, CopyRect r, ImageBlend blend) {
     if (source.bytes_per_pixel != 3 && source.bytes_per_pixel != 4) return;
     if (!clip_copy(c, source, &r)) return;
-    for (int32_t y = 0; y < r.h; ++y) {
-        Row row{view_pixel(source, r.src_x, r.src_y + y), pixel_at(c, r.dst_x, r.dst_y + y), r.w,
-                source.bytes_per_pixel, c->bytes_per_pixel};
-        compose_row(c, row, r.dst_x, r.dst_y + y, blend);
+    intptr_t source_step;
+    Row row = first_row(c, source, r, &source_step);
+    if (copies_colour(c->mode, row.ss, row.ps, blend)) {
+        for (int32_t y = 0; y < r.h; ++y, row.s += source_step, row.p -= c->stride)
+            copy_colour(row);
+        return;
     }
+    for (int32_t y = 0; y < r.h; ++y, row.s += source_step, row.p -= c->stride)
+        compose_row(c, row, r.dst_x, r.dst_y + y, blend);
+}
+
+void canvas_copy_colours(Canvas* c, const PixelView& source, CopyRect r) {
+    if (source.bytes_per_pixel != 3 || !clip_copy(c, source, &r)) return;
+    intptr_t source_step;
+    Row row = first_row(c, source, r, &source_step);
+    for (int32_t y = 0; y < r.h; ++y, row.s += source_step, row.p -= c->stride) copy_colour(row);
 }

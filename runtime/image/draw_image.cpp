@@ -1,6 +1,7 @@
 // Drawing images: the source is brought to a 24- or 32-bit DIB section of the requested size
 // (GDI copies and scales), then the rasteriser composes it into the output.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "runtime/image/compose.h"
@@ -124,9 +125,9 @@ bool visible_window(const Canvas& c, int32_t x, int32_t y, int32_t w, int32_t h,
     return true;
 }
 
-// The scaled copy's bitmap and the two memory DCs, kept on the thread from one drawing to the
-// next: the level display scales the same backdrop into a bar of the same size 54 times a
-// tick. The handles are checked before each use, so a GDI that was reset is noticed.
+// The bitmap and the two memory DCs that scaling goes through, kept on the thread from one
+// scaling to the next. The handles are checked before each use, so a GDI that was reset is
+// noticed.
 class ScaleScratch {
   public:
     ~ScaleScratch() { release(); }
@@ -140,7 +141,6 @@ class ScaleScratch {
         if (bitmap_ && (width_ != width || height_ != height || depth_ != depth ||
                         GetObjectType(bitmap_) != OBJ_BITMAP))
             drop_bitmap();
-        fresh_ = !bitmap_;
         if (!bitmap_) {
             bitmap_ = dib_create(width, height, depth, nullptr);
             if (!bitmap_) return nullptr;
@@ -149,8 +149,6 @@ class ScaleScratch {
         }
         return bitmap_;
     }
-    // True when the last bitmap() call made a new bitmap (its pixels are not a copy yet).
-    bool fresh() const { return fresh_; }
     HDC from() const { return from_; }
     HDC to() const { return to_; }
 
@@ -175,63 +173,99 @@ class ScaleScratch {
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ to_first_ = nullptr;
     int32_t width_ = 0, height_ = 0, depth_ = 0;
-    bool fresh_ = false;
 };
 
 thread_local ScaleScratch scale_scratch;
 
-// What a scaled copy was made from: the same source pixels scaled the same way give the
-// same copy, so it is made again only when one of these differs. Only 24- and 32-bit sources
-// of a few kilobytes are remembered.
-struct ScaleKey {
-    HBITMAP source = nullptr;
-    const void* bits = nullptr;
-    int32_t source_width = 0, source_height = 0, source_depth = 0;
-    int32_t width = 0, height = 0;
-    Window win{};
-    std::vector<uint8_t> pixels;
+// The last scaled copy made on the thread, in memory of its own: the level display scales the
+// same backdrop into a bar of the same size 54 times a tick. A copy is a function of the
+// source's pixel bytes, their layout and the requested size and window, so it is reused only
+// when all of these are equal: the bytes are compared in full on every use (a bitmap's pixels
+// may be written through its DIB bits at any time, and a handle may come back as another
+// bitmap). Only 24- and 32-bit BI_RGB sources of a few kilobytes are kept; below 24 bits the
+// colours also depend on a colour table.
+class ScaledCopies {
+  public:
+    static constexpr size_t kMaxSourceBytes = 16 * 1024;
 
-    static constexpr size_t kMaxPixelBytes = 16 * 1024;
+    // The copy made from these source pixels for this size and window, or false.
+    bool find(const DIBSECTION& ds, int32_t width, int32_t height, const Window& win,
+              PixelView* out) const {
+        if (!valid_ || !same_layout(ds) || width_ != width || height_ != height ||
+            win_.x != win.x || win_.y != win.y || win_.w != win.w || win_.h != win.h)
+            return false;
+        if (std::memcmp(source_.data(), ds.dsBm.bmBits, source_.size()) != 0) return false;
+        *out = view();
+        return true;
+    }
+    // Keeps a copy read from the scratch bitmap `copy` (win.w x win.h, bottom-up) and the
+    // source it was made from; false when this source is not kept.
+    bool keep(const DIBSECTION& ds, int32_t width, int32_t height, const Window& win,
+              const DIBSECTION& copy, PixelView* out) {
+        valid_ = false;
+        size_t size = source_bytes(ds);
+        if (size > kMaxSourceBytes || (ds.dsBm.bmBitsPixel != 24 && ds.dsBm.bmBitsPixel != 32) ||
+            ds.dsBmih.biCompression != BI_RGB)
+            return false;
+        const auto* from = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+        source_.assign(from, from + size);
+        const auto* pixels = static_cast<const uint8_t*>(copy.dsBm.bmBits);
+        pixels_.assign(pixels, pixels + source_bytes(copy));
+        source_width_ = ds.dsBm.bmWidth, source_height_ = ds.dsBm.bmHeight;
+        source_stride_ = ds.dsBm.bmWidthBytes, source_depth_ = ds.dsBm.bmBitsPixel;
+        source_top_down_ = ds.dsBmih.biHeight < 0;
+        width_ = width, height_ = height, win_ = win;
+        stride_ = copy.dsBm.bmWidthBytes, bytes_per_pixel_ = copy.dsBm.bmBitsPixel / 8;
+        top_down_ = copy.dsBmih.biHeight < 0;
+        valid_ = true;
+        *out = view();
+        return true;
+    }
 
-    static size_t size_of(const DIBSECTION& ds) {
+  private:
+    static size_t source_bytes(const DIBSECTION& ds) {
         return static_cast<size_t>(ds.dsBm.bmWidthBytes) * static_cast<size_t>(ds.dsBm.bmHeight);
     }
-    bool matches(HBITMAP dib, const DIBSECTION& ds, int32_t w, int32_t h, const Window& wn) const {
-        size_t size = size_of(ds);
-        return source == dib && bits == ds.dsBm.bmBits && source_width == ds.dsBm.bmWidth &&
-               source_height == ds.dsBm.bmHeight && source_depth == ds.dsBm.bmBitsPixel &&
-               width == w && height == h && win.x == wn.x && win.y == wn.y && win.w == wn.w &&
-               win.h == wn.h && pixels.size() == size &&
-               std::equal(pixels.begin(), pixels.end(),
-                          static_cast<const uint8_t*>(ds.dsBm.bmBits));
+    bool same_layout(const DIBSECTION& ds) const {
+        return source_width_ == ds.dsBm.bmWidth && source_height_ == ds.dsBm.bmHeight &&
+               source_stride_ == ds.dsBm.bmWidthBytes && source_depth_ == ds.dsBm.bmBitsPixel &&
+               source_top_down_ == (ds.dsBmih.biHeight < 0) &&
+               ds.dsBmih.biCompression == BI_RGB && source_.size() == source_bytes(ds);
     }
-    void remember(HBITMAP dib, const DIBSECTION& ds, int32_t w, int32_t h, const Window& wn) {
-        size_t size = size_of(ds);
-        // Below 24 bits the colours also depend on a colour table, which is not compared.
-        if (size > kMaxPixelBytes || ds.dsBm.bmBitsPixel < 24) return forget();
-        const auto* from = static_cast<const uint8_t*>(ds.dsBm.bmBits);
-        pixels.assign(from, from + size);
-        source = dib, bits = ds.dsBm.bmBits, source_width = ds.dsBm.bmWidth;
-        source_height = ds.dsBm.bmHeight, source_depth = ds.dsBm.bmBitsPixel;
-        width = w, height = h, win = wn;
+    PixelView view() const {
+        return PixelView{pixels_.data(), win_.w, win_.h, stride_, bytes_per_pixel_, top_down_};
     }
-    void forget() {
-        source = nullptr;
-        pixels.clear();
-    }
+
+    bool valid_ = false;
+    std::vector<uint8_t> source_;
+    int32_t source_width_ = 0, source_height_ = 0, source_stride_ = 0, source_depth_ = 0;
+    bool source_top_down_ = false;
+    int32_t width_ = 0, height_ = 0;
+    Window win_{};
+    std::vector<uint8_t> pixels_;
+    int32_t stride_ = 0, bytes_per_pixel_ = 0;
+    bool top_down_ = false;
 };
 
-thread_local ScaleKey scale_key;
+thread_local ScaledCopies scaled_copies;
 
-// The window of the source DIB section scaled to width x height, in the thread's scratch
-// bitmap of the window's size (valid until the next scaling on this thread).
-HBITMAP scaled_copy(HBITMAP dib, const DIBSECTION& ds, int32_t width, int32_t height,
-                    const Window& win) {
+PixelView view_of(const DIBSECTION& ds) {
+    return PixelView{static_cast<const uint8_t*>(ds.dsBm.bmBits),
+                     ds.dsBm.bmWidth,
+                     ds.dsBm.bmHeight,
+                     ds.dsBm.bmWidthBytes,
+                     ds.dsBm.bmBitsPixel / 8,
+                     ds.dsBmih.biHeight < 0};
+}
+
+// The window of the source DIB section scaled to width x height: a kept copy, or one made in
+// the thread's scratch bitmap (valid until the next scaling on this thread).
+bool scaled_copy(HBITMAP dib, const DIBSECTION& ds, int32_t width, int32_t height,
+                 const Window& win, PixelView* out) {
+    if (scaled_copies.find(ds, width, height, win, out)) return true;
     int32_t depth = ds.dsBm.bmBitsPixel <= 24 ? 24 : 32;
     HBITMAP copy = scale_scratch.bitmap(win.w, win.h, depth);
-    if (!copy) return nullptr;
-    if (scale_scratch.fresh()) scale_key.forget();
-    if (scale_key.matches(dib, ds, width, height, win)) return copy;
+    if (!copy) return false;
     HDC from = scale_scratch.from(), to = scale_scratch.to();
     HGDIOBJ old_from = SelectObject(from, dib);
     if (ds.dsBm.bmWidth == width && ds.dsBm.bmHeight == height) {
@@ -244,25 +278,28 @@ HBITMAP scaled_copy(HBITMAP dib, const DIBSECTION& ds, int32_t width, int32_t he
                    SRCCOPY);
     }
     SelectObject(from, old_from);
-    scale_key.remember(dib, ds, width, height, win);
-    return copy;
+    DIBSECTION made;
+    if (!dib_query(copy, &made)) return false;
+    if (!scaled_copies.keep(ds, width, height, win, made, out)) *out = view_of(made);
+    return true;
 }
 
-PixelView view_of(const DIBSECTION& ds) {
-    return PixelView{static_cast<const uint8_t*>(ds.dsBm.bmBits),
-                     ds.dsBm.bmWidth,
-                     ds.dsBm.bmHeight,
-                     ds.dsBm.bmWidthBytes,
-                     ds.dsBm.bmBitsPixel / 8,
-                     ds.dsBmih.biHeight < 0};
+// The DIBSECTION of a bitmap that is a DIB section with pixel memory, in one query: only a
+// DIB section gives a DIBSECTION's size (other bitmaps give a BITMAP, other objects their
+// own records, icons and stale handles nothing).
+bool quick_dib_query(HANDLE image, DIBSECTION* ds) {
+    return GetObjectA(image, sizeof *ds, ds) == static_cast<int>(sizeof *ds) && ds->dsBm.bmBits;
 }
 
 // The source at exactly width x height, 24 or 32 bits: the image itself when it is such a
 // DIB section, else a scaled copy of the window only (r then names that window).
 bool prepare(HANDLE image, const Canvas& c, Source* src, PixelView* view, CopyRect* r) {
-    HBITMAP dib = as_dib(image, src);
     DIBSECTION ds;
-    if (!dib || !dib_query(dib, &ds)) return false;
+    HBITMAP dib = static_cast<HBITMAP>(image);
+    if (!quick_dib_query(image, &ds)) {
+        dib = as_dib(image, src);
+        if (!dib || !dib_query(dib, &ds)) return false;
+    }
     if ((ds.dsBm.bmBitsPixel == 24 || ds.dsBm.bmBitsPixel == 32) && ds.dsBm.bmWidth == r->w &&
         ds.dsBm.bmHeight == r->h) {
         *view = view_of(ds);
@@ -270,8 +307,7 @@ bool prepare(HANDLE image, const Canvas& c, Source* src, PixelView* view, CopyRe
     }
     Window win;
     if (!visible_window(c, r->dst_x, r->dst_y, r->w, r->h, &win)) return false;
-    if (!dib_query(scaled_copy(dib, ds, r->w, r->h, win), &ds)) return false;
-    *view = view_of(ds);
+    if (!scaled_copy(dib, ds, r->w, r->h, win, view)) return false;
     *r = CopyRect{0, 0, r->dst_x + win.x, r->dst_y + win.y, win.w, win.h};
     return true;
 }

@@ -2,6 +2,7 @@
 // the output before the pixel address is formed.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/image/draw_pixel.h"
 
@@ -29,6 +30,22 @@ void plot_produced(Canvas* c, int32_t x, int32_t y, uint8_t* p) {
     ColourRegs regs;
     colour_regs_set(&regs, colour, mode_blends(rest));
     write_pixel(p, regs, pixel_rule(rest, c->bytes_per_pixel));
+}
+
+// Whether the mode writes the front colour's bytes as they are.
+bool writes_solid(const Canvas* c) {
+    return !(c->mode & kColourBits) && pixel_rule(c->mode, c->bytes_per_pixel) == PixelRule::kSolid;
+}
+
+// A row of `count` 24-bit pixels of the front colour: a few pixels written one by one, then
+// copies of what is written, doubling.
+void fill_row24(const Canvas* c, uint8_t* p, int32_t count) {
+    const auto b = static_cast<uint8_t>(c->front.raw_b), g = static_cast<uint8_t>(c->front.raw_g),
+               r = static_cast<uint8_t>(c->front.raw_r);
+    int32_t done = std::min(count, 8);
+    for (int32_t i = 0; i < done; ++i) p[3 * i] = b, p[3 * i + 1] = g, p[3 * i + 2] = r;
+    for (; done < count; done *= 2)
+        std::memcpy(p + 3 * done, p, static_cast<size_t>(std::min(done, count - done)) * 3);
 }
 
 // Writes `count` pixels from (x, y) (already clipped) stepping `step` bytes.
@@ -165,6 +182,14 @@ void canvas_box(Canvas* c, int32_t x0, int32_t y0, int32_t w0, int32_t h0) {
     }
     int32_t cx, cw, cy, ch;
     if (!clip_range(x, w, c->width, &cx, &cw) || !clip_range(y, h, c->height, &cy, &ch)) return;
+    if (c->bytes_per_pixel == 3 && writes_solid(c)) {  // rows equal byte for byte: copied
+        uint8_t* first = pixel_at(c, cx, cy);
+        fill_row24(c, first, cw);
+        for (int32_t row = 1; row < ch; ++row)
+            std::memcpy(first - static_cast<intptr_t>(row) * c->stride, first,
+                        static_cast<size_t>(cw) * 3);
+        return;
+    }
     for (int32_t row = cy; row < cy + ch; ++row) write_run(c, cx, row, cw, 1, 0);
 }
 

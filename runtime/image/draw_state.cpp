@@ -1,5 +1,7 @@
 // Preparing an image for drawing, starting and stopping: the life of the drawing state.
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/kernel32/kernel32.h"
 #include "runtime/image/draw_state.h"
@@ -46,10 +48,7 @@ void canvas_over(Canvas* c, const DIBSECTION& ds) {
 }
 
 void finish(DrawState* s, bool write_back) {
-    if (s->image_dc) {
-        SelectObject(s->image_dc, s->image_dc_first_bitmap);
-        DeleteDC(s->image_dc);
-    }
+    if (s->image_dc) DeleteDC(s->image_dc);  // deselects the bitmap with everything else
     if (s->working_copy) {
         if (write_back) {
             HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
@@ -79,18 +78,45 @@ void stop(DrawState* s) {
     s->ops.finish(s, true);
 }
 
+// A released state's memory is kept for the thread's next drawing: the player prepares 57
+// images a tick. It is zero-filled again when it is taken.
+struct SpareState {
+    DrawState* state = nullptr;
+    ~SpareState() { std::free(state); }
+};
+thread_local SpareState spare;
+
+DrawState* alloc_state() {
+    DrawState* s = std::exchange(spare.state, nullptr);
+    if (!s) return static_cast<DrawState*>(std::calloc(1, sizeof(DrawState)));
+    std::memset(static_cast<void*>(s), 0, sizeof *s);
+    return s;
+}
+
 void free_state(DrawState* s) {
     if (current_state == s) make_current(nullptr);
-    HeapFree(program_heap, 0, s);
+    if (spare.state)
+        std::free(s);
+    else
+        spare.state = s;
+}
+
+const DrawOps& default_ops() {
+    static const DrawOps ops = [] {
+        DrawOps o;
+        draw_ops_defaults(&o);
+        o.start = start;
+        o.stop = stop;
+        o.finish = finish;
+        return o;
+    }();
+    return ops;
 }
 
 DrawState* new_state(HBITMAP own, HBITMAP copy, const DIBSECTION& ds, HDC image_dc) {
-    auto* s = static_cast<DrawState*>(HeapAlloc(program_heap, HEAP_ZERO_MEMORY, sizeof(DrawState)));
+    DrawState* s = alloc_state();
     if (!s) return nullptr;
-    draw_ops_defaults(&s->ops);
-    s->ops.start = start;
-    s->ops.stop = stop;
-    s->ops.finish = finish;
+    s->ops = default_ops();
     canvas_over(&s->canvas, ds);
     s->pixel_format = ds.dsBm.bmBitsPixel == 32 ? kPixelFormat32 : kPixelFormat24;
     s->own_bitmap = own;
@@ -115,9 +141,12 @@ DrawState* img_output(ObjNumber number) {
     if (current_state) draw_stop();  // one state at a time: an unfinished one is ended
     ImageRecord* rec = image_record(number);
     DIBSECTION ds{};  // only its BITMAP part is filled for a bitmap that is no DIB section
-    int size = rec && GetObjectType(rec->handle) == OBJ_BITMAP
-                   ? GetObjectA(rec->handle, sizeof ds, &ds)
-                   : 0;
+    // Only a bitmap answers with a DIBSECTION's or a BITMAP's size (an icon answers nothing).
+    int size = rec ? GetObjectA(rec->handle, sizeof ds, &ds) : 0;
+    if (size != static_cast<int>(sizeof ds) && size != static_cast<int>(sizeof(BITMAP)))
+        size = 0;
+    else if (size == static_cast<int>(sizeof(BITMAP)) && GetObjectType(rec->handle) != OBJ_BITMAP)
+        size = 0;
     if (!program_heap || !size) return nullptr;
     const BITMAP& bm = ds.dsBm;
     auto* own = static_cast<HBITMAP>(rec->handle);

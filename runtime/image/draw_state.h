@@ -57,6 +57,7 @@ struct DrawState {
     uint8_t* text_bits;
     int32_t text_height;
     HFONT font;
+    LOGFONTA font_log;  // the selected font's, which with its handle tells it apart
     int32_t overhang;
     // the output
     HDC image_dc;

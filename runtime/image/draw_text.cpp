@@ -1,5 +1,5 @@
-// Text: GDI renders it white on black into the state's text buffer, and the rasteriser
-// composites the coverage into the output by the drawing mode.
+// Text: GDI renders it white on black, and the rasteriser composites the coverage into the
+// output by the drawing mode.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "runtime/image/compose.h"
 #include "runtime/image/draw_state.h"
 #include "runtime/image/image_internal.h"
+#include "runtime/image/text_cache.h"
 
 namespace {
 
@@ -26,9 +27,8 @@ SIZE extent(HDC dc, const char* text, int32_t length) {
 }
 
 // The rightmost lit column of a rendered "H" beyond the letter's width, plus 2.
-int32_t italic_overhang(HFONT font) {
-    LOGFONTA lf{};
-    if (!GetObjectA(font, sizeof lf, &lf) || !lf.lfItalic) return 0;
+int32_t italic_overhang(HFONT font, const LOGFONTA& lf) {
+    if (!lf.lfItalic) return 0;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old_font = SelectObject(dc, font);
     SIZE h = extent(dc, "H", 1);
@@ -158,8 +158,12 @@ bool text_ready(DrawState* s, HFONT first = nullptr) {
         s->text_dc_first_bitmap = parked.first_bitmap;
         s->text_bits = parked.bits;
         s->text_height = parked.height;
-    } else {
-        s->text_dc = CreateCompatibleDC(s->image_dc);
+    } else if ((s->text_dc = CreateCompatibleDC(s->image_dc))) {
+        // How every text is rendered; the DC is never handed out, so this stays as set.
+        SetBkMode(s->text_dc, OPAQUE);
+        SetTextAlign(s->text_dc, 0);
+        SetBkColor(s->text_dc, 0);
+        SetTextColor(s->text_dc, 0xFFFFFF);
     }
     if (!s->text_dc) return false;
     if (first) state_select_font(s, first);
@@ -167,15 +171,54 @@ bool text_ready(DrawState* s, HFONT first = nullptr) {
     return true;
 }
 
-int32_t text(DrawState* s, int32_t x, int32_t y, const char* str) {
-    int32_t length = length_of(str);
-    if (length == 0 || !text_ready(s) || !s->text_bits) return x;
-    prepare_colours(s);
+FontId font_id(const DrawState* s) {
+    return FontId{s->font, s->font_log};
+}
+
+// The extent of a text in the selected font.
+SIZE measure(DrawState* s, const char* str, int32_t length) {
+    TextEntry* e = text_entry(s->text_dc, font_id(s), str, length);
+    return e ? e->extent : SIZE{0, 0};
+}
+
+// The text's colours for fixed-colour text in the current front and back colours.
+PixelView colours_of(const Canvas* c, TextEntry* e) {
+    uint32_t front = c->front.value & 0xFFFFFF, back = c->back.value & 0xFFFFFF;
+    if (!e->coloured || e->front != front || e->back != back) {
+        e->colours.resize(static_cast<size_t>(e->width) * e->height * 3);
+        text_colours(c, e->coverage_view(), e->colours.data());
+        e->coloured = true, e->front = front, e->back = back;
+    }
+    return PixelView{e->colours.data(), e->width, e->height, e->width * 3, 3, true};
+}
+
+// Rendered at (min(x, 0), 0) of the drawing's buffer and composited from there: for texts
+// too large to keep.
+int32_t text_in_buffer(DrawState* s, int32_t x, int32_t y, const char* str, int32_t length) {
     int32_t left = std::min(x, 0);
     SIZE size = render(s, left, str, length);
     canvas_compose_text(&s->canvas, text_view(s),
                         CopyRect{0, 0, std::max(x, 0), y, size.cx + left, size.cy});
     return x + size.cx;
+}
+
+// The rendering of the text is kept (text_cache.h); a text left of the output is the kept
+// rendering read from further right.
+int32_t text(DrawState* s, int32_t x, int32_t y, const char* str) {
+    int32_t length = length_of(str);
+    if (length == 0 || !text_ready(s) || !s->text_bits) return x;
+    prepare_colours(s);
+    TextEntry* e = text_entry(s->text_dc, font_id(s), str, length);
+    if (!e || (!e->rendered && !text_render(s->text_dc, e, s->overhang)))
+        return text_in_buffer(s, x, y, str, length);
+    int32_t left = std::min(x, 0);
+    int32_t width = e->width, height = std::min<int32_t>(e->height, s->text_height);
+    CopyRect r{-left, 0, std::max(x, 0), y, width + left, height};
+    if (text_colours_fixed(&s->canvas))
+        canvas_copy_colours(&s->canvas, colours_of(&s->canvas, e), r);
+    else
+        canvas_compose_coverage(&s->canvas, e->coverage_view(), r);
+    return x + width;
 }
 
 // Every output pixel of the turned text's bounding box is mapped back into the buffer.
@@ -213,13 +256,13 @@ int32_t text_rotated(DrawState* s, int32_t x, int32_t y, const char* str, double
 
 int32_t text_width(DrawState* s, const char* str) {
     int32_t length = length_of(str);
-    return length && text_ready(s) ? extent(s->text_dc, str, length).cx + s->overhang : 0;
+    return length && text_ready(s) ? measure(s, str, length).cx + s->overhang : 0;
 }
 
 int32_t text_height(DrawState* s, const char* str) {
     if (!text_ready(s)) return 0;
     int32_t length = length_of(str);
-    return length ? extent(s->text_dc, str, length).cy : extent(s->text_dc, "Hg", 2).cy;
+    return length ? measure(s, str, length).cy : measure(s, "Hg", 2).cy;
 }
 
 void font(DrawState* s, HFONT f) {
@@ -238,13 +281,10 @@ void state_select_font(DrawState* s, HFONT f) {
     if (!old) return;  // not a font: the selection stays
     if (!s->text_dc_first_font) s->text_dc_first_font = old;
     s->font = f;
-    s->overhang = italic_overhang(f);
-    ensure_text_buffer(
-        s, std::max(kMinTextBufferHeight, extent(s->text_dc, "Hg", 2).cy + kTextBufferMargin));
-    SetBkMode(s->text_dc, OPAQUE);
-    SetTextAlign(s->text_dc, 0);
-    SetBkColor(s->text_dc, 0);
-    SetTextColor(s->text_dc, 0xFFFFFF);
+    s->font_log = LOGFONTA{};
+    GetObjectA(f, sizeof s->font_log, &s->font_log);
+    s->overhang = italic_overhang(f, s->font_log);
+    ensure_text_buffer(s, std::max(kMinTextBufferHeight, measure(s, "Hg", 2).cy + kTextBufferMargin));
 }
 
 void state_release_text(DrawState* s) {
