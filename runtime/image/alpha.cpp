@@ -91,11 +91,15 @@ int32_t draw_themed_alpha() {
 }
 
 int32_t img_has_alpha(HBITMAP bitmap) {
-    if (!alpha_blend || GetObjectType(bitmap) != OBJ_BITMAP) return 0;
-    BITMAP bm{};
-    if (!GetObjectA(bitmap, sizeof bm, &bm) || bm.bmBitsPixel != 32) return 0;
-    DIBSECTION ds;
-    if (dib_query(bitmap, &ds)) return 1;
+    if (!alpha_blend) return 0;
+    // One query tells a DIB section (a DIBSECTION's size) from other bitmaps (a BITMAP's).
+    DIBSECTION ds{};
+    int size = GetObjectA(bitmap, sizeof ds, &ds);
+    if (size == static_cast<int>(sizeof ds) && ds.dsBm.bmBits) return ds.dsBm.bmBitsPixel == 32;
+    bool bitmap_size = size == static_cast<int>(sizeof ds) || size == static_cast<int>(sizeof(BITMAP));
+    if (!bitmap_size || GetObjectType(bitmap) != OBJ_BITMAP) return 0;
+    const BITMAP& bm = ds.dsBm;
+    if (bm.bmBitsPixel != 32) return 0;
     std::vector<uint8_t> pixels;
     return read_pixels_32(bitmap, nullptr, bm.bmWidth, -bm.bmHeight, &pixels) && any_alpha(pixels);
 }

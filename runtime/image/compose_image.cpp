@@ -141,6 +141,11 @@ void canvas_compose_image(Canvas* c, const PixelView& source, CopyRect r, ImageB
     intptr_t source_step;
     Row row = first_row(c, source, r, &source_step);
     if (copies_colour(c->mode, row.ss, row.ps, blend)) {
+        if (r.w == 1) {  // a column (the level bars): three bytes a row
+            for (int32_t y = 0; y < r.h; ++y, row.s += source_step, row.p -= c->stride)
+                row.p[0] = row.s[0], row.p[1] = row.s[1], row.p[2] = row.s[2];
+            return;
+        }
         for (int32_t y = 0; y < r.h; ++y, row.s += source_step, row.p -= c->stride)
             copy_colour(row);
         return;

@@ -32,6 +32,9 @@ void plot_produced(Canvas* c, int32_t x, int32_t y, uint8_t* p) {
     write_pixel(p, regs, pixel_rule(rest, c->bytes_per_pixel));
 }
 
+// Boxes at most this wide (the level bars are one pixel) are written as runs of pixels.
+constexpr int32_t kNarrow = 4;
+
 // Whether the mode writes the front colour's bytes as they are.
 bool writes_solid(const Canvas* c) {
     return !(c->mode & kColourBits) && pixel_rule(c->mode, c->bytes_per_pixel) == PixelRule::kSolid;
@@ -182,12 +185,17 @@ void canvas_box(Canvas* c, int32_t x0, int32_t y0, int32_t w0, int32_t h0) {
     }
     int32_t cx, cw, cy, ch;
     if (!clip_range(x, w, c->width, &cx, &cw) || !clip_range(y, h, c->height, &cy, &ch)) return;
-    if (c->bytes_per_pixel == 3 && writes_solid(c)) {  // rows equal byte for byte: copied
+    if (c->bytes_per_pixel == 3 && writes_solid(c) && cw > kNarrow) {
+        // Rows equal byte for byte: the first is filled, the others copied from it.
         uint8_t* first = pixel_at(c, cx, cy);
         fill_row24(c, first, cw);
         for (int32_t row = 1; row < ch; ++row)
             std::memcpy(first - static_cast<intptr_t>(row) * c->stride, first,
                         static_cast<size_t>(cw) * 3);
+        return;
+    }
+    if (cw < ch && !(c->mode & kColourBits)) {  // tall and narrow: by columns, fewer runs
+        for (int32_t col = cx; col < cx + cw; ++col) write_run(c, col, cy, ch, 0, 1);
         return;
     }
     for (int32_t row = cy; row < cy + ch; ++row) write_run(c, cx, row, cw, 1, 0);
