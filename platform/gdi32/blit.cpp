@@ -15,16 +15,18 @@ uint32_t brush_argb(const DeviceContext& dc, bool* none) {
     return dc.brush ? argb_of(dc.brush->log.lbColor) : 0xFF000000u;
 }
 
-// 24-bit pixels to 32-bit ones; a source without alpha reads as opaque. Each pixel but the last
-// is read as a 4-byte word (the last could end the bitmap's memory).
-void widen_row(const uint8_t* from, uint8_t* to, int32_t n) {
-    for (int32_t i = 0; i + 1 < n; ++i, from += 3, to += 4) {
+// 24-bit pixels to 32-bit ones; a source without alpha reads as opaque. A pixel is read as a
+// 4-byte word where one more byte is still inside the source memory (ending at `end`), so only
+// the very last pixel of a bitmap is read byte by byte.
+void widen_row(const uint8_t* from, uint8_t* to, int32_t n, const uint8_t* end) {
+    int32_t words = from + int64_t{n} * 3 < end ? n : n - 1;
+    for (int32_t i = 0; i < words; ++i, from += 3, to += 4) {
         uint32_t px;
         std::memcpy(&px, from, 4);
         px |= 0xFF000000u;
         std::memcpy(to, &px, 4);
     }
-    if (n > 0) to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
+    if (words < n) to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
 }
 
 void narrow_row(const uint8_t* from, uint8_t* to, int32_t n) {
@@ -53,7 +55,7 @@ bool copy_box_direct(const PixelView& dst, const Box& d, const PixelView& src, c
         if (from_px == to_px)
             std::memmove(to, from, static_cast<size_t>(n) * from_px);
         else if (from_px == 3)
-            widen_row(from, to, n);
+            widen_row(from, to, n, src.bits + int64_t{src.stride} * src.height);
         else
             narrow_row(from, to, n);
     }

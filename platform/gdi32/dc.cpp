@@ -18,9 +18,9 @@ std::atomic<int32_t> g_screen_height{768};
 constexpr DWORD kDefaultBatchLimit = 20;
 thread_local DWORD t_batch_limit = kDefaultBatchLimit;
 
-// Paints make and delete a DC each time, so a deleted DC that nobody else holds and that has
-// only the default stock objects selected is kept (a few of them) and the next DC made starts
-// from it: no allocation and no selections to make. It gets a new handle, so the deleted DC's
+// Paints and drawings make and delete a DC each time, so a deleted DC that nobody else holds is
+// put back into a fresh DC's state and kept (a few of them), and the next DC made starts from
+// it: no allocation and no selections to make. It gets a new handle, so the deleted DC's
 // handle stays refused. The list lives as long as the process (DCs are deleted from the
 // destructors of other threads' and the process's objects, in any order).
 struct SpareDcs {
@@ -47,10 +47,18 @@ std::shared_ptr<DeviceContext> take_spare() {
     return dc;
 }
 
+// The stock brush, pen and font are selected, and a memory DC holds the stock bitmap.
 bool holds_defaults(const DeviceContext& dc) {
-    bool stock_bitmap = dc.kind != DcKind::kMemory || !dc.bitmap || dc.bitmap->stock;
-    return stock_bitmap && dc.brush_handle == stock_handle(WHITE_BRUSH) &&
-           dc.pen_handle == stock_handle(BLACK_PEN) && dc.font_handle == stock_handle(SYSTEM_FONT);
+    static const uint32_t brush = stock_handle(WHITE_BRUSH), pen = stock_handle(BLACK_PEN),
+                          font = stock_handle(SYSTEM_FONT), bitmap = stock_handle(-1);
+    return (dc.kind != DcKind::kMemory || dc.bitmap_handle == bitmap) && dc.brush_handle == brush &&
+           dc.pen_handle == pen && dc.font_handle == font;
+}
+
+void attach_defaults(DeviceContext& dc) {
+    attach(dc, stock_object(WHITE_BRUSH), stock_handle(WHITE_BRUSH));
+    attach(dc, stock_object(BLACK_PEN), stock_handle(BLACK_PEN));
+    attach(dc, stock_object(SYSTEM_FONT), stock_handle(SYSTEM_FONT));
 }
 
 // A DC of `kind` in a fresh DC's state, not registered yet.
@@ -58,19 +66,16 @@ std::shared_ptr<DeviceContext> new_dc(DcKind kind) {
     std::shared_ptr<DeviceContext> dc = take_spare();
     if (!dc) {
         dc = std::make_shared<DeviceContext>();
-        attach(*dc, stock_object(WHITE_BRUSH), stock_handle(WHITE_BRUSH));
-        attach(*dc, stock_object(BLACK_PEN), stock_handle(BLACK_PEN));
-        attach(*dc, stock_object(SYSTEM_FONT), stock_handle(SYSTEM_FONT));
+        attach_defaults(*dc);
     }
     dc->kind = kind;
     if (kind == DcKind::kMemory) attach(*dc, stock_object(-1), stock_handle(-1));
     return dc;
 }
 
-// Keeps dc, just unregistered, as a spare when nobody else holds it and it holds the defaults.
-// Caller holds dc.mu (so whatever another thread did with it before is seen here).
-bool keep_spare(std::shared_ptr<DeviceContext>& dc) {
-    if (dc.use_count() != 1 || !holds_defaults(*dc)) return false;
+// Keeps dc, just unregistered and held by the caller alone with the defaults selected, as a
+// spare: its bitmap slot emptied and its attributes reset.
+void keep_spare(std::shared_ptr<DeviceContext> dc) {
     if (dc->kind == DcKind::kMemory && dc->bitmap)
         dc->bitmap->selections.fetch_sub(1, std::memory_order_relaxed);  // the stock bitmap
     dc->bitmap.reset();  // a surface DC's surface: not kept alive by a spare
@@ -78,9 +83,7 @@ bool keep_spare(std::shared_ptr<DeviceContext>& dc) {
     static_cast<DcAttributes&>(*dc) = DcAttributes{};
     SpareDcs& s = spare_dcs();
     std::lock_guard lock(s.mu);
-    if (s.list.size() >= SpareDcs::kMax) return false;
-    s.list.push_back(dc);
-    return true;
+    if (s.list.size() < SpareDcs::kMax) s.list.push_back(std::move(dc));
 }
 
 HDC add_dc(const std::shared_ptr<DeviceContext>& dc) {
@@ -123,16 +126,25 @@ HDC CreateCompatibleDC(HDC hdc) {
     return add_dc(new_dc(DcKind::kMemory));
 }
 
+// A DC that another thread still holds (it looked the handle up just before) releases what it
+// holds and goes with the last reference; otherwise it becomes a spare.
 BOOL DeleteDC(HDC hdc) {
     auto dc = dcs().remove(handle_value(hdc));
     if (!dc) return FALSE;
+    bool alone, defaults;
     {
-        std::lock_guard lock(dc->mu);
-        if (keep_spare(dc)) return TRUE;
+        std::lock_guard lock(dc->mu);  // also: what the other holder did before is seen here
+        alone = dc.use_count() == 1;
+        defaults = holds_defaults(*dc);
     }
-    std::lock_guard sel(selection_mutex());
-    std::lock_guard lock(dc->mu);
-    detach_all(*dc);
+    if (!alone || !defaults) {
+        std::lock_guard sel(selection_mutex());
+        std::lock_guard lock(dc->mu);
+        detach_all(*dc);
+        if (!alone) return TRUE;
+        attach_defaults(*dc);
+    }
+    keep_spare(std::move(dc));
     return TRUE;
 }
 

@@ -34,19 +34,21 @@ RECT client_from_window(const Window& w, RECT r) {
 using namespace user;
 
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
-    auto w = get_window(hWnd);
-    if (!w || !lpRect) return FALSE;
     Lock lock(user_lock());
-    POINT origin = w->parent ? client_origin(w->parent) : POINT{0, 0};
+    Window* w = locked_window(hWnd);
+    if (!w || !lpRect) return FALSE;
+    // The parent's client origin on the screen (0, 0 for a top-level window): the window's
+    // own client origin less the client's offset in the parent.
+    const POINT& origin = window_geometry(*w).origin;
     *lpRect = w->rect;
-    OffsetRect(lpRect, origin.x, origin.y);
+    OffsetRect(lpRect, origin.x - w->client.left, origin.y - w->client.top);
     return TRUE;
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
-    auto w = get_window(hWnd);
-    if (!w || !lpRect) return FALSE;
     Lock lock(user_lock());
+    Window* w = locked_window(hWnd);
+    if (!w || !lpRect) return FALSE;
     *lpRect = {0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
     return TRUE;
 }

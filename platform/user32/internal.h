@@ -75,6 +75,9 @@ struct Window {
 
 rt::HandleTable<Window>& windows();
 std::shared_ptr<Window> get_window(HWND hwnd);  // null for a stale or foreign handle
+// The same without a reference, for a caller that holds user_lock: windows are unregistered
+// only under that lock, so the window lives at least until the caller releases it.
+Window* locked_window(HWND hwnd);
 // Unregisters a window's handle: from then on get_window refuses it on every thread.
 void forget_window_handle(HWND hwnd);
 // Top-level windows in z-order, topmost first.
@@ -94,8 +97,9 @@ POINT client_origin(HWND hwnd);
 void geometry_changed();
 // w's derived geometry, brought up to date (call with user_lock held).
 const Window::Geometry& window_geometry(Window& w);
-bool visible_on_screen(HWND hwnd);  // it and all its ancestors visible
-bool enabled_chain(HWND hwnd);      // it and all its ancestors enabled
+bool visible_on_screen(HWND hwnd);    // it and all its ancestors visible
+bool visible_chain(const Window& w);  // the same, with user_lock held
+bool enabled_chain(HWND hwnd);        // it and all its ancestors enabled
 
 // ---- thread queues ----
 struct SentMessage {
@@ -176,7 +180,8 @@ bool is_timer_proc(ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc);
 bool next_paint_message(ThreadQueue& q, HWND filter, MSG* out);
 // Presents the dirty rectangles of this thread's top-level windows.
 void present_dirty_windows(ThreadQueue& q);
-void invalidate_client(HWND hwnd, const RECT* rect, bool erase, bool children);
+// Adds to hwnd's update region (when it can be seen); false when hwnd is not a window.
+bool invalidate_client(HWND hwnd, const RECT* rect, bool erase, bool children);
 // A top-level window's backend window and memory surface (a 32-bit top-down DIB section of the
 // client size).
 void create_surface(Window& w);

@@ -38,9 +38,9 @@ LONG_PTR read_extra(const Window& w, int index, size_t size) {
 }
 
 LONG_PTR get_long(HWND hwnd, int index, size_t size) {
-    auto w = get_window(hwnd);
-    if (!w) return 0;
     Lock lock(user_lock());
+    Window* w = locked_window(hwnd);
+    if (!w) return 0;
     if (index >= 0) return read_extra(*w, index, size);
     if (index == GWL_STYLE) return static_cast<LONG>(w->style);
     if (index == GWL_EXSTYLE) return static_cast<LONG>(w->ex_style);

@@ -29,7 +29,7 @@ HWND first_to_paint(HWND hwnd, HWND filter) {
 void invalidate_children(const Window& w, const RECT& r, bool erase, bool all) {
     if ((w.style & WS_CLIPCHILDREN) && !all) return;
     for (HWND child : w.children) {
-        auto c = get_window(child);
+        Window* c = locked_window(child);
         if (!c || !(c->style & WS_VISIBLE)) continue;
         RECT in_child = r;
         OffsetRect(&in_child, -(c->client.left), -(c->client.top));
@@ -66,35 +66,48 @@ void send_erase(HWND hwnd) {
     if (dc) ReleaseDC(hwnd, dc);
 }
 
-// Paints hwnd now if it needs it, then (with children) its descendants.
-void paint_now(HWND hwnd, bool children, bool erase_only) {
-    auto w = get_window(hwnd);
-    if (!w || !(w->style & WS_VISIBLE)) return;
-    if (erase_only && w->erase_pending)
+// Paints hwnd now if it needs it, then (with children) its descendants; false when hwnd is not
+// a window.
+bool paint_now(HWND hwnd, bool children, bool erase_only) {
+    bool erase, paint;
+    {
+        Lock lock(user_lock());
+        Window* w = locked_window(hwnd);
+        if (!w) return false;
+        if (!(w->style & WS_VISIBLE)) return true;
+        erase = erase_only && w->erase_pending;
+        paint = !erase_only && needs_paint(*w);
+    }
+    if (erase)
         send_erase(hwnd);
-    else if (!erase_only && needs_paint(*w))
+    else if (paint)
         SendMessageA(hwnd, WM_PAINT, 0, 0);
-    if (!children || !IsWindow(hwnd)) return;
+    if (!children) return true;
     std::vector<HWND> kids;
     {
         Lock lock(user_lock());
+        Window* w = locked_window(hwnd);
+        if (!w || w->children.empty()) return true;  // gone meanwhile, or a leaf: no list to copy
         kids = w->children;
     }
     for (HWND child : kids) paint_now(child, true, erase_only);
+    return true;
 }
 
 }  // namespace
 
-void invalidate_client(HWND hwnd, const RECT* rect, bool erase, bool children) {
-    auto w = get_window(hwnd);
-    if (!w || !visible_on_screen(hwnd)) return;
+bool invalidate_client(HWND hwnd, const RECT* rect, bool erase, bool children) {
     Lock lock(user_lock());
+    Window* w = locked_window(hwnd);
+    if (!w) return false;
+    if (!visible_chain(*w)) return true;
     RECT bounds = client_bounds(*w), r = bounds;
-    if (rect && !IntersectRect(&r, rect, &bounds)) return;
+    if (rect && !IntersectRect(&r, rect, &bounds)) return true;
     region_add(w->update, r);
     if (erase) w->erase_pending = true;
     wake(*w->queue);
     if (children) invalidate_children(*w, r, erase, false);
+    return true;
 }
 
 bool next_paint_message(ThreadQueue& q, HWND filter, MSG* out) {
@@ -126,9 +139,7 @@ LRESULT default_erase_background(HWND hwnd, HDC dc) {
 using namespace user;
 
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
-    if (!IsWindow(hWnd)) return FALSE;
-    invalidate_client(hWnd, lpRect, bErase != FALSE, true);
-    return TRUE;
+    return invalidate_client(hWnd, lpRect, bErase != FALSE, true) ? TRUE : FALSE;
 }
 
 BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
@@ -153,20 +164,22 @@ BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
 // The erase happens here: WM_ERASEBKGND with the paint DC when the region asked for it; a
 // procedure that answers 0 leaves fErase set for the painter.
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
-    auto w = get_window(hWnd);
-    if (!w || !lpPaint) return nullptr;
-    *lpPaint = PAINTSTRUCT{};
+    if (!lpPaint) return nullptr;
     RECT bounds;
     bool erase;
+    HDC dc;
     {
         Lock lock(user_lock());
+        Window* w = locked_window(hWnd);
+        if (!w) return nullptr;
+        *lpPaint = PAINTSTRUCT{};
         bounds = region_bounds(w->update);
         erase = w->erase_pending;
         w->update.clear();
         w->erase_pending = false;
         w->internal_paint = false;
+        dc = open_window_dc(hWnd, &bounds);
     }
-    HDC dc = open_window_dc(hWnd, &bounds);
     if (erase && dc) erase = !SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     lpPaint->hdc = dc;
     lpPaint->fErase = erase;
@@ -182,9 +195,7 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
 
 // Sends WM_PAINT at once to the window and then its descendants whose regions are not empty.
 BOOL UpdateWindow(HWND hWnd) {
-    if (!IsWindow(hWnd)) return FALSE;
-    paint_now(hWnd, true, false);
-    return TRUE;
+    return paint_now(hWnd, true, false) ? TRUE : FALSE;
 }
 
 namespace {

@@ -79,15 +79,24 @@ LRESULT run_elsewhere(ThreadQueue& owner, std::function<LRESULT()> fn) {
 using namespace user;
 
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    auto w = get_window(hWnd);
-    if (!w) return 0;
-    if (owned_by_current_thread(*w)) return call_proc(*w, Msg, wParam, lParam);
+    WNDPROC proc = nullptr;
+    std::shared_ptr<ThreadQueue> owner;
+    {
+        Lock lock(user_lock());
+        Window* w = locked_window(hWnd);
+        if (!w) return 0;
+        if (owned_by_current_thread(*w))
+            proc = w->proc;
+        else
+            owner = w->queue;
+    }
+    if (!owner) return proc ? proc(hWnd, Msg, wParam, lParam) : 0;
     auto s = std::make_shared<SentMessage>();
     s->hwnd = hWnd;
     s->msg = Msg;
     s->wp = wParam;
     s->lp = lParam;
-    return send_and_wait(*w->queue, s);
+    return send_and_wait(*owner, s);
 }
 
 BOOL InSendMessage() {

@@ -78,9 +78,9 @@ RECT visible_clip(HWND hwnd) {
 }
 
 void mark_dirty(HWND root, const RECT& surface_rect) {
-    auto w = get_window(root);
-    if (!w || IsRectEmpty(&surface_rect)) return;
     Lock lock(user_lock());
+    Window* w = locked_window(root);
+    if (!w || IsRectEmpty(&surface_rect)) return;
     region_add_merging(w->dirty, surface_rect, kPresentSlack);
 }
 
@@ -119,11 +119,11 @@ using namespace user;
 namespace user {
 
 HDC open_window_dc(HWND hwnd, const RECT* limit) {
-    auto w = get_window(hwnd);
-    if (!w) return nullptr;
     Lock lock(user_lock());
+    Window* w = locked_window(hwnd);
+    if (!w) return nullptr;
     const Window::Geometry& g = window_geometry(*w);
-    auto root = g.root == hwnd ? w : get_window(g.root);
+    Window* root = g.root == hwnd ? w : locked_window(g.root);
     if (!root || !root->surface) return nullptr;
     POINT origin{g.origin.x - g.root_origin.x, g.origin.y - g.root_origin.y};
     RECT clip = g.clip;

@@ -29,7 +29,7 @@ void geometry_changed() {
 const Window::Geometry& window_geometry(Window& w) {
     Window::Geometry& g = w.geometry;
     if (g.epoch == g_geometry_epoch) return g;
-    std::shared_ptr<Window> parent = w.parent ? get_window(w.parent) : nullptr;
+    Window* parent = w.parent ? locked_window(w.parent) : nullptr;
     RECT size{0, 0, width_of(w.client), height_of(w.client)};
     if (parent) {
         const Window::Geometry& pg = window_geometry(*parent);
@@ -50,10 +50,9 @@ const Window::Geometry& window_geometry(Window& w) {
 }
 
 HWND root_of(HWND hwnd) {
-    auto w = get_window(hwnd);
-    if (!w) return nullptr;
     Lock lock(user_lock());
-    return window_geometry(*w).root;
+    Window* w = locked_window(hwnd);
+    return w ? window_geometry(*w).root : nullptr;
 }
 
 std::vector<HWND> descendants(HWND hwnd) {
@@ -70,24 +69,27 @@ std::vector<HWND> descendants(HWND hwnd) {
 }
 
 POINT client_origin(HWND hwnd) {
-    auto w = get_window(hwnd);
-    if (!w) return {0, 0};
     Lock lock(user_lock());
-    return window_geometry(*w).origin;
+    Window* w = locked_window(hwnd);
+    return w ? window_geometry(*w).origin : POINT{0, 0};
 }
 
 bool visible_on_screen(HWND hwnd) {
     Lock lock(user_lock());
-    auto w = get_window(hwnd);
-    for (; w; w = w->parent ? get_window(w->parent) : nullptr)
-        if (!(w->style & WS_VISIBLE)) return false;
-    return hwnd != nullptr;
+    Window* w = locked_window(hwnd);
+    return w && visible_chain(*w);
+}
+
+bool visible_chain(const Window& w) {
+    for (const Window* v = &w; v; v = v->parent ? locked_window(v->parent) : nullptr)
+        if (!(v->style & WS_VISIBLE)) return false;
+    return true;
 }
 
 bool enabled_chain(HWND hwnd) {
     Lock lock(user_lock());
-    auto w = get_window(hwnd);
-    for (; w; w = w->parent ? get_window(w->parent) : nullptr)
+    Window* w = locked_window(hwnd);
+    for (; w; w = w->parent ? locked_window(w->parent) : nullptr)
         if (w->style & WS_DISABLED) return false;
     return true;
 }
@@ -97,7 +99,8 @@ bool enabled_chain(HWND hwnd) {
 using namespace user;
 
 BOOL IsWindow(HWND hWnd) {
-    return get_window(hWnd) != nullptr;
+    Lock lock(user_lock());
+    return locked_window(hWnd) != nullptr;
 }
 
 BOOL IsChild(HWND hWndParent, HWND hWnd) {

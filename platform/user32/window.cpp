@@ -47,22 +47,33 @@ LookupCache& lookup_cache() {
     return cache;
 }
 
-}  // namespace
-
-std::shared_ptr<Window> get_window(HWND hwnd) {
+// The cache entry of hwnd's window (filled from the table on a miss), or null.
+const std::shared_ptr<Window>* cached_window(HWND hwnd) {
     uint64_t h = rt::from_handle(hwnd);
     if (h == 0 || h > 0xFFFFFFFFu) return nullptr;
     LookupCache& cache = lookup_cache();
     uint64_t removals = g_removals.load(std::memory_order_acquire);
     if (cache.removals != removals) cache.reset(removals);
     size_t slot = h % LookupCache::kSlots;
-    if (cache.handles[slot] == h) return cache.found[slot];
-    std::shared_ptr<Window> w = windows().get(h);
-    if (w) {
+    if (cache.handles[slot] != h) {
+        std::shared_ptr<Window> w = windows().get(h);
+        if (!w) return nullptr;
         cache.handles[slot] = static_cast<uint32_t>(h);
-        cache.found[slot] = w;
+        cache.found[slot] = std::move(w);
     }
-    return w;
+    return &cache.found[slot];
+}
+
+}  // namespace
+
+std::shared_ptr<Window> get_window(HWND hwnd) {
+    const std::shared_ptr<Window>* w = cached_window(hwnd);
+    return w ? *w : nullptr;
+}
+
+Window* locked_window(HWND hwnd) {
+    const std::shared_ptr<Window>* w = cached_window(hwnd);
+    return w ? w->get() : nullptr;
 }
 
 void forget_window_handle(HWND hwnd) {

@@ -65,6 +65,33 @@ TEST(BitBlt, ConvertsBetweenDepthsAndScrollsWithinOneSurface) {
     EXPECT_EQ(plain.px(0, 0), 0x112233u);
 }
 
+// 24-bit rows of every width up to two blocks of four, with and without padding at the row end,
+// in both row orders, each pixel landing opaque and in its place on a 32-bit target (and back).
+// A width of four or eight leaves no padding, so the last pixel ends the bitmap's memory.
+TEST(BitBlt, EveryPixelOfA24BitRowCrossesDepthsWhateverTheWidth) {
+    for (int w = 1; w <= 9; ++w) {
+        for (bool top_down : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "width " << w << (top_down ? " top-down" : ""));
+            Canvas src(w, 3, 24, top_down), dst(w + 2, 4, 32), back(w, 3, 24, !top_down);
+            dst.fill(0xFF000000u);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < w; ++x)
+                    src.set(x, y, 0x010203u * static_cast<uint32_t>(1 + x + 16 * y));
+            ASSERT_TRUE(BitBlt(dst.dc, 1, 1, w, 3, src.dc, 0, 0, SRCCOPY));
+            ASSERT_TRUE(BitBlt(back.dc, 0, 0, w, 3, dst.dc, 1, 1, SRCCOPY));
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    EXPECT_EQ(dst.px(x + 1, y + 1), 0xFF000000u | src.px(x, y)) << x << "," << y;
+                    EXPECT_EQ(back.px(x, y), src.px(x, y)) << x << "," << y;
+                }
+                EXPECT_EQ(dst.px(0, y + 1), 0xFF000000u);
+                EXPECT_EQ(dst.px(w + 1, y + 1), 0xFF000000u);
+            }
+            EXPECT_EQ(dst.count(0xFF000000u), (w + 2) * 4 - w * 3);
+        }
+    }
+}
+
 TEST(BitBlt, RasterOperations) {
     struct Row {
         DWORD rop;
