@@ -17,16 +17,25 @@ uint32_t brush_argb(const DeviceContext& dc, bool* none) {
 
 // 24-bit pixels to 32-bit ones; a source without alpha reads as opaque. A pixel is read as a
 // 4-byte word where one more byte is still inside the source memory (ending at `end`), so only
-// the very last pixel of a bitmap is read byte by byte.
+// the very last pixel of a bitmap is read byte by byte. Two pixels a round: rows are short.
 void widen_row(const uint8_t* from, uint8_t* to, int32_t n, const uint8_t* end) {
-    int32_t words = from + int64_t{n} * 3 < end ? n : n - 1;
-    for (int32_t i = 0; i < words; ++i, from += 3, to += 4) {
+    constexpr uint32_t kOpaque = 0xFF000000u;
+    int32_t words = from + int64_t{n} * 3 < end ? n : n - 1, i = 0;
+    for (; i + 2 <= words; i += 2, from += 6, to += 8) {
+        uint32_t px[2];
+        std::memcpy(&px[0], from, 4);
+        std::memcpy(&px[1], from + 3, 4);
+        px[0] |= kOpaque, px[1] |= kOpaque;
+        std::memcpy(to, px, 8);
+    }
+    if (i < words) {
         uint32_t px;
         std::memcpy(&px, from, 4);
-        px |= 0xFF000000u;
+        px |= kOpaque;
         std::memcpy(to, &px, 4);
+        ++i, from += 3, to += 4;
     }
-    if (words < n) to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
+    if (i < n) to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
 }
 
 void narrow_row(const uint8_t* from, uint8_t* to, int32_t n) {
@@ -51,11 +60,12 @@ bool copy_box_direct(const PixelView& dst, const Box& d, const PixelView& src, c
     uint8_t* to = dst.row(first(d.top)) + d.left * to_px;
     int64_t from_step = (src.top_down != upward) ? src.stride : -int64_t{src.stride};
     int64_t to_step = (dst.top_down != upward) ? dst.stride : -int64_t{dst.stride};
+    const uint8_t* src_end = src.bits + int64_t{src.stride} * src.height;
     for (int64_t r = 0; r < rows; ++r, from += from_step, to += to_step) {
         if (from_px == to_px)
             std::memmove(to, from, static_cast<size_t>(n) * from_px);
         else if (from_px == 3)
-            widen_row(from, to, n, src.bits + int64_t{src.stride} * src.height);
+            widen_row(from, to, n, src_end);
         else
             narrow_row(from, to, n);
     }

@@ -47,29 +47,51 @@ std::shared_ptr<DeviceContext> take_spare() {
     return dc;
 }
 
-// The stock brush, pen and font are selected, and a memory DC holds the stock bitmap.
+// What a new DC holds: the stock brush, pen and font, and in a memory DC the stock bitmap.
+struct Defaults {
+    struct Slot {
+        uint32_t handle;
+        const std::shared_ptr<GdiObject>* object;
+    } brush, pen, font, bitmap;
+};
+
+const Defaults& defaults() {
+    static const Defaults d = [] {
+        auto slot = [](int index) {
+            return Defaults::Slot{stock_handle(index), &stock_object(index)};
+        };
+        return Defaults{slot(WHITE_BRUSH), slot(BLACK_PEN), slot(SYSTEM_FONT), slot(-1)};
+    }();
+    return d;
+}
+
 bool holds_defaults(const DeviceContext& dc) {
-    static const uint32_t brush = stock_handle(WHITE_BRUSH), pen = stock_handle(BLACK_PEN),
-                          font = stock_handle(SYSTEM_FONT), bitmap = stock_handle(-1);
-    return (dc.kind != DcKind::kMemory || dc.bitmap_handle == bitmap) && dc.brush_handle == brush &&
-           dc.pen_handle == pen && dc.font_handle == font;
+    const Defaults& d = defaults();
+    return (dc.kind != DcKind::kMemory || dc.bitmap_handle == d.bitmap.handle) &&
+           dc.brush_handle == d.brush.handle && dc.pen_handle == d.pen.handle &&
+           dc.font_handle == d.font.handle;
 }
 
+// Selects the defaults where other objects (or none) are selected. Caller holds
+// selection_mutex() and dc.mu, or dc is unregistered and holds stock objects only.
 void attach_defaults(DeviceContext& dc) {
-    attach(dc, stock_object(WHITE_BRUSH), stock_handle(WHITE_BRUSH));
-    attach(dc, stock_object(BLACK_PEN), stock_handle(BLACK_PEN));
-    attach(dc, stock_object(SYSTEM_FONT), stock_handle(SYSTEM_FONT));
+    const Defaults& d = defaults();
+    auto put = [&](uint32_t now, const Defaults::Slot& slot) {
+        if (now != slot.handle) attach(dc, *slot.object, slot.handle);
+    };
+    put(dc.brush_handle, d.brush);
+    put(dc.pen_handle, d.pen);
+    put(dc.font_handle, d.font);
+    if (dc.kind == DcKind::kMemory) put(dc.bitmap_handle, d.bitmap);
 }
 
-// A DC of `kind` in a fresh DC's state, not registered yet.
+// A DC of `kind` in a fresh DC's state, not registered yet. A spare holds the stock brush, pen
+// and font already.
 std::shared_ptr<DeviceContext> new_dc(DcKind kind) {
     std::shared_ptr<DeviceContext> dc = take_spare();
-    if (!dc) {
-        dc = std::make_shared<DeviceContext>();
-        attach_defaults(*dc);
-    }
+    if (!dc) dc = std::make_shared<DeviceContext>();
     dc->kind = kind;
-    if (kind == DcKind::kMemory) attach(*dc, stock_object(-1), stock_handle(-1));
+    attach_defaults(*dc);
     return dc;
 }
 
@@ -140,8 +162,10 @@ BOOL DeleteDC(HDC hdc) {
     if (!alone || !defaults) {
         std::lock_guard sel(selection_mutex());
         std::lock_guard lock(dc->mu);
-        detach_all(*dc);
-        if (!alone) return TRUE;
+        if (!alone) {
+            detach_all(*dc);
+            return TRUE;
+        }
         attach_defaults(*dc);
     }
     keep_spare(std::move(dc));

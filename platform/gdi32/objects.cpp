@@ -89,10 +89,10 @@ void selections_changed(GdiObject* obj, int delta) {
 }
 
 template <class T>
-void swap_slot(std::shared_ptr<T>& slot, uint32_t& slot_handle, std::shared_ptr<GdiObject> obj,
-               uint32_t handle) {
+void swap_slot(std::shared_ptr<T>& slot, uint32_t& slot_handle,
+               const std::shared_ptr<GdiObject>& obj, uint32_t handle) {
     selections_changed(slot.get(), -1);
-    slot = std::static_pointer_cast<T>(std::move(obj));
+    slot = std::static_pointer_cast<T>(obj);
     slot_handle = handle;
     selections_changed(slot.get(), +1);
 }
@@ -156,8 +156,8 @@ HandleTable<DeviceContext>& dcs() {
     return *t;
 }
 
-std::mutex& selection_mutex() {
-    static auto* m = new std::mutex;
+rt::LightMutex& selection_mutex() {
+    static auto* m = new rt::LightMutex;
     return *m;
 }
 
@@ -175,9 +175,10 @@ HGDIOBJ add_object(std::shared_ptr<GdiObject> obj) {
     return to_handle<HGDIOBJ>(objects().add(std::move(obj)));
 }
 
-std::shared_ptr<GdiObject> stock_object(int index) {
+const std::shared_ptr<GdiObject>& stock_object(int index) {
+    static const std::shared_ptr<GdiObject> none;
     if (index == -1) return stock().bitmap;
-    if (index < 0 || index >= kStockCount) return nullptr;
+    if (index < 0 || index >= kStockCount) return none;
     return stock().objects[index];
 }
 
@@ -187,7 +188,7 @@ uint32_t stock_handle(int index) {
     return stock().handles[index];
 }
 
-void attach(DeviceContext& dc, std::shared_ptr<GdiObject> obj, uint32_t handle) {
+void attach(DeviceContext& dc, const std::shared_ptr<GdiObject>& obj, uint32_t handle) {
     switch (obj->type) {
         case OBJ_BITMAP:
             swap_slot(dc.bitmap, dc.bitmap_handle, obj, handle);
@@ -213,20 +214,11 @@ void detach_all(DeviceContext& dc) {
     dc.bitmap.reset(), dc.brush.reset(), dc.pen.reset(), dc.font.reset();
 }
 
-Box box_of(const RECT& r) {
-    return {r.left, r.top, r.right, r.bottom};
-}
-
 RECT rect_of(const Box& b) {
     auto c = [](int64_t v) {
         return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
     };
     return {c(b.left), c(b.top), c(b.right), c(b.bottom)};
-}
-
-Box intersect(const Box& a, const Box& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
 }
 
 bool target_of(const DeviceContext& dc, Target* t) {

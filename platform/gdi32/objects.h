@@ -4,6 +4,7 @@
 // cannot be deleted and a deleted handle's memory lives until no DC uses it.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/common/handle_table.h"
+#include "platform/common/light_mutex.h"
 #include "platform/gdi32/gdi32.h"
 #include "platform/gdi32/pixels.h"
 
@@ -76,7 +78,7 @@ struct DcAttributes {
 struct DeviceContext : DcAttributes {
     // Set before the DC is registered and never changed while it is, so it is read without mu.
     DcKind kind = DcKind::kMemory;
-    std::mutex mu;                   // guards everything else
+    rt::LightMutex mu;               // guards everything else
     std::shared_ptr<Bitmap> bitmap;  // selected (memory DC) or painted (surface DC)
     uint32_t bitmap_handle = 0;
     std::shared_ptr<Brush> brush;
@@ -90,7 +92,7 @@ struct DeviceContext : DcAttributes {
 HandleTable<GdiObject>& objects();
 HandleTable<DeviceContext>& dcs();
 // Held while selections change or an object is deleted.
-std::mutex& selection_mutex();
+rt::LightMutex& selection_mutex();
 
 uint32_t handle_value(const void* h);
 template <class T>
@@ -103,13 +105,13 @@ std::shared_ptr<DeviceContext> get_dc(HDC h);
 
 // Registers a new object; NULL when the table is full.
 HGDIOBJ add_object(std::shared_ptr<GdiObject> obj);
-std::shared_ptr<GdiObject> stock_object(int index);
+const std::shared_ptr<GdiObject>& stock_object(int index);  // null for a bad index
 uint32_t stock_handle(int index);
 
 // Selects obj (of handle `handle`) into dc's slot for its type, releasing the previous one.
 // Caller holds selection_mutex() and dc.mu, unless dc is not registered yet and obj is a stock
 // object (stock objects are never deleted, so their count needs no lock).
-void attach(DeviceContext& dc, std::shared_ptr<GdiObject> obj, uint32_t handle);
+void attach(DeviceContext& dc, const std::shared_ptr<GdiObject>& obj, uint32_t handle);
 void detach_all(DeviceContext& dc);
 
 // Where a DC draws: its pixels and the clip rectangle in device coordinates (already inside
@@ -126,8 +128,13 @@ struct Box {
     int64_t left, top, right, bottom;
     bool empty() const { return left >= right || top >= bottom; }
 };
-Box intersect(const Box& a, const Box& b);
-Box box_of(const RECT& r);
+inline Box intersect(const Box& a, const Box& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+inline Box box_of(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 RECT rect_of(const Box& b);
 
 // A bitmap with fresh zero-filled pixel memory; null when the size is not allowed.
