@@ -60,15 +60,17 @@ bool copy_box_direct(const PixelView& dst, const Box& d, const PixelView& src, c
     uint8_t* to = dst.row(first(d.top)) + d.left * to_px;
     int64_t from_step = (src.top_down != upward) ? src.stride : -int64_t{src.stride};
     int64_t to_step = (dst.top_down != upward) ? dst.stride : -int64_t{dst.stride};
+    auto each_row = [&](auto copy) {
+        for (int64_t r = 0; r < rows; ++r, from += from_step, to += to_step) copy(from, to);
+    };
     const uint8_t* src_end = src.bits + int64_t{src.stride} * src.height;
-    for (int64_t r = 0; r < rows; ++r, from += from_step, to += to_step) {
-        if (from_px == to_px)
-            std::memmove(to, from, static_cast<size_t>(n) * from_px);
-        else if (from_px == 3)
-            widen_row(from, to, n, src_end);
-        else
-            narrow_row(from, to, n);
-    }
+    auto bytes = static_cast<size_t>(n) * from_px;
+    if (from_px == to_px)
+        each_row([&](const uint8_t* f, uint8_t* t) { std::memmove(t, f, bytes); });
+    else if (from_px == 3)
+        each_row([&](const uint8_t* f, uint8_t* t) { widen_row(f, t, n, src_end); });
+    else
+        each_row([&](const uint8_t* f, uint8_t* t) { narrow_row(f, t, n); });
     return true;
 }
 

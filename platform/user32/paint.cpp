@@ -3,6 +3,7 @@
 // WM_ERASEBKGND, UpdateWindow and RedrawWindow.
 #include "platform/gdi32/gdi32.h"
 #include "platform/user32/internal.h"
+#include "platform/user32/rect_math.h"
 #include "platform/user32/update_region.h"
 
 namespace user {
@@ -31,8 +32,7 @@ void invalidate_children(const Window& w, const RECT& r, bool erase, bool all) {
     for (HWND child : w.children) {
         Window* c = locked_window(child);
         if (!c || !(c->style & WS_VISIBLE)) continue;
-        RECT in_child = r;
-        OffsetRect(&in_child, -(c->client.left), -(c->client.top));
+        RECT in_child = rect_offset(r, -c->client.left, -c->client.top);
         invalidate_client(child, &in_child, erase, true);
     }
 }
@@ -69,7 +69,7 @@ void send_erase(HWND hwnd) {
 // Paints hwnd now if it needs it, then (with children) its descendants; false when hwnd is not
 // a window.
 bool paint_now(HWND hwnd, bool children, bool erase_only) {
-    bool erase, paint;
+    bool erase, paint, parent;
     {
         Lock lock(user_lock());
         Window* w = locked_window(hwnd);
@@ -77,17 +77,18 @@ bool paint_now(HWND hwnd, bool children, bool erase_only) {
         if (!(w->style & WS_VISIBLE)) return true;
         erase = erase_only && w->erase_pending;
         paint = !erase_only && needs_paint(*w);
+        parent = !w->children.empty();
     }
     if (erase)
         send_erase(hwnd);
     else if (paint)
         SendMessageA(hwnd, WM_PAINT, 0, 0);
-    if (!children) return true;
+    if (!children || !parent) return true;  // a leaf (the usual control): no list to copy
     std::vector<HWND> kids;
     {
         Lock lock(user_lock());
         Window* w = locked_window(hwnd);
-        if (!w || w->children.empty()) return true;  // gone meanwhile, or a leaf: no list to copy
+        if (!w) return true;  // gone meanwhile
         kids = w->children;
     }
     for (HWND child : kids) paint_now(child, true, erase_only);
@@ -102,7 +103,7 @@ bool invalidate_client(HWND hwnd, const RECT* rect, bool erase, bool children) {
     if (!w) return false;
     if (!visible_chain(*w)) return true;
     RECT bounds = client_bounds(*w), r = bounds;
-    if (rect && !IntersectRect(&r, rect, &bounds)) return true;
+    if (rect && !rect_intersect(&r, *rect, bounds)) return true;
     region_add(w->update, r);
     if (erase) w->erase_pending = true;
     wake(*w->queue);

@@ -1,6 +1,5 @@
 // Rectangle helpers.
-#include <algorithm>
-
+#include "platform/user32/rect_math.h"
 #include "platform/user32/user32.h"
 
 BOOL SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom) {
@@ -20,7 +19,7 @@ BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc) {
 }
 
 BOOL IsRectEmpty(const RECT* lprc) {
-    return !lprc || lprc->left >= lprc->right || lprc->top >= lprc->bottom;
+    return !lprc || user::rect_empty(*lprc);
 }
 
 // The right and bottom edges are outside the rectangle.
@@ -43,20 +42,13 @@ BOOL InflateRect(LPRECT lprc, int dx, int dy) {
 
 BOOL IntersectRect(LPRECT lprcDst, const RECT* a, const RECT* b) {
     if (!lprcDst || !a || !b) return FALSE;
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-           std::min(a->bottom, b->bottom)};
-    if (IsRectEmpty(&r)) r = {0, 0, 0, 0};
-    *lprcDst = r;
-    return !IsRectEmpty(&r);
+    return user::rect_intersect(lprcDst, *a, *b);
 }
 
 BOOL UnionRect(LPRECT lprcDst, const RECT* a, const RECT* b) {
     if (!lprcDst || !a || !b) return FALSE;
-    if (IsRectEmpty(a)) return CopyRect(lprcDst, b) && !IsRectEmpty(b);
-    if (IsRectEmpty(b)) return CopyRect(lprcDst, a);
-    *lprcDst = {std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-                std::max(a->bottom, b->bottom)};
-    return TRUE;
+    *lprcDst = user::rect_union(*a, *b);
+    return !user::rect_empty(*lprcDst);
 }
 
 BOOL EqualRect(const RECT* a, const RECT* b) {

@@ -7,6 +7,7 @@
 #include "platform/gdi32/surface.h"
 #include "platform/user32/display_window.h"
 #include "platform/user32/internal.h"
+#include "platform/user32/rect_math.h"
 #include "platform/user32/update_region.h"
 
 namespace user {
@@ -80,7 +81,7 @@ RECT visible_clip(HWND hwnd) {
 void mark_dirty(HWND root, const RECT& surface_rect) {
     Lock lock(user_lock());
     Window* w = locked_window(root);
-    if (!w || IsRectEmpty(&surface_rect)) return;
+    if (!w || rect_empty(surface_rect)) return;
     region_add_merging(w->dirty, surface_rect, kPresentSlack);
 }
 
@@ -128,9 +129,7 @@ HDC open_window_dc(HWND hwnd, const RECT* limit) {
     POINT origin{g.origin.x - g.root_origin.x, g.origin.y - g.root_origin.y};
     RECT clip = g.clip;
     if (limit) {
-        RECT in_surface = *limit;
-        OffsetRect(&in_surface, origin.x, origin.y);
-        IntersectRect(&clip, &clip, &in_surface);
+        rect_intersect(&clip, clip, rect_offset(*limit, origin.x, origin.y));
     }
     HDC dc = rt::gdi::create_surface_dc(root->surface, origin, clip);
     if (dc) open_dcs().push_back({dc, g.root, clip});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/user32/rect_math.h"
 #include "platform/user32/user32.h"
 
 namespace user {
@@ -18,7 +19,7 @@ bool contains(const RECT& outer, const RECT& inner) {
 }  // namespace
 
 void region_add(std::vector<RECT>& region, const RECT& r) {
-    if (IsRectEmpty(&r)) return;
+    if (rect_empty(r)) return;
     for (const RECT& have : region)
         if (contains(have, r)) return;
     std::erase_if(region, [&](const RECT& have) { return contains(r, have); });
@@ -31,7 +32,7 @@ void region_subtract(std::vector<RECT>& region, const RECT& hole) {
     std::vector<RECT> out;
     for (const RECT& r : region) {
         RECT cut;
-        if (!IntersectRect(&cut, &r, &hole)) {
+        if (!rect_intersect(&cut, r, hole)) {
             out.push_back(r);
             continue;
         }
@@ -40,7 +41,7 @@ void region_subtract(std::vector<RECT>& region, const RECT& hole) {
                           {r.left, cut.top, cut.left, cut.bottom},
                           {cut.right, cut.top, r.right, cut.bottom}};
         for (const RECT& p : pieces)
-            if (!IsRectEmpty(&p)) out.push_back(p);
+            if (!rect_empty(p)) out.push_back(p);
     }
     region.swap(out);
 }
@@ -86,7 +87,7 @@ void region_add_merging(std::vector<RECT>& region, RECT r, int64_t slack) {
 
 RECT region_bounds(const std::vector<RECT>& region) {
     RECT b{0, 0, 0, 0};
-    for (const RECT& r : region) UnionRect(&b, &b, &r);
+    for (const RECT& r : region) b = rect_union(b, r);
     return b;
 }
 

@@ -47,21 +47,28 @@ LookupCache& lookup_cache() {
     return cache;
 }
 
-// The cache entry of hwnd's window (filled from the table on a miss), or null.
+// A miss (or the first lookup after a removal): the answer of the table, kept in the cache.
+[[gnu::noinline]] const std::shared_ptr<Window>* cache_miss(LookupCache& cache, uint32_t h,
+                                                            uint64_t removals) {
+    if (cache.removals != removals) cache.reset(removals);
+    std::shared_ptr<Window> w = windows().get(h);
+    if (!w) return nullptr;
+    size_t slot = h % LookupCache::kSlots;
+    cache.handles[slot] = h;
+    cache.found[slot] = std::move(w);
+    return &cache.found[slot];
+}
+
+// The cache entry of hwnd's window, or null. The hit is kept short: it runs for nearly every
+// call that takes a window.
 const std::shared_ptr<Window>* cached_window(HWND hwnd) {
     uint64_t h = rt::from_handle(hwnd);
     if (h == 0 || h > 0xFFFFFFFFu) return nullptr;
     LookupCache& cache = lookup_cache();
     uint64_t removals = g_removals.load(std::memory_order_acquire);
-    if (cache.removals != removals) cache.reset(removals);
     size_t slot = h % LookupCache::kSlots;
-    if (cache.handles[slot] != h) {
-        std::shared_ptr<Window> w = windows().get(h);
-        if (!w) return nullptr;
-        cache.handles[slot] = static_cast<uint32_t>(h);
-        cache.found[slot] = std::move(w);
-    }
-    return &cache.found[slot];
+    if (cache.removals == removals && cache.handles[slot] == h) return &cache.found[slot];
+    return cache_miss(cache, static_cast<uint32_t>(h), removals);
 }
 
 }  // namespace
