@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/bass/fluidsynth_lazy.h"
 #include "platform/bass/icy_reader.h"
 #include "platform/bass/midi_file.h"
+#include "platform/bass/sample_ring.h"
 #include "tests/platform/bass/support/audio_files.h"
 #include "tests/platform/bass/support/loopback_server.h"
 
@@ -138,6 +140,42 @@ TEST(MidiTiming, LengthFollowsTempoChanges) {
     EXPECT_NEAR(timing->seconds_at(960), 1.5, 1e-9);
     EXPECT_NEAR(timing->length_seconds(), 3.5, 1e-9);
     EXPECT_EQ(timing->tick_at(1.5), 960);
+}
+
+// The ring against a plain model (position -> sample, the newest `capacity` kept): pushes of
+// every size up to past the capacity, so reads and mixes cross the end of the storage, and
+// reads that start before what is held or run past its end.
+TEST(SampleRing, MatchesAModelAcrossTheWrap) {
+    constexpr size_t kCapacity = 7;
+    bass::SampleRing ring(kCapacity);
+    ring.reset(100);
+    std::map<int64_t, float> model;
+    int64_t end = 100;
+    float next = 1;
+    for (size_t n : {3u, 5u, 1u, 7u, 2u, 9u, 4u, 6u, 0u, 12u, 5u}) {
+        std::vector<float> block(n);
+        for (float& v : block) v = next++;
+        ring.push(block.data(), block.size());
+        for (float v : block) model[end++] = v;
+        auto held = [&](int64_t at) {
+            return at >= end - static_cast<int64_t>(kCapacity) && at >= 100 && at < end;
+        };
+        ASSERT_EQ(ring.end(), end);
+        for (int64_t from = end - 12; from <= end + 2; ++from) {
+            std::vector<float> got(9, -1.0f);
+            ring.copy(from, got.size(), got.data());
+            for (size_t i = 0; i < got.size(); ++i) {
+                int64_t at = from + static_cast<int64_t>(i);
+                ASSERT_EQ(got[i], held(at) ? model[at] : 0.0f)
+                    << "copy from " << from << ", position " << at << " after pushing " << n;
+            }
+        }
+        int64_t first = std::max<int64_t>(ring.begin(), end - 5);
+        std::vector<float> mix(static_cast<size_t>(end - first), 0.5f);
+        ring.add_to(first, mix.size(), mix.data(), 2.0f);
+        for (size_t i = 0; i < mix.size(); ++i)
+            ASSERT_EQ(mix[i], 0.5f + 2.0f * model[first + static_cast<int64_t>(i)]);
+    }
 }
 
 TEST(Fft, FullScaleSinePeaksAtItsBin) {
