@@ -1,5 +1,7 @@
 // Present of the player's 250x73 main window after 58 small children repainted (one dirty
-// rectangle each), and the CPU an idle window with a 35 ms timer uses while it waits.
+// rectangle each), the repaint of an image control as the player's level bars do it (a 3x13
+// 24-bit bitmap drawn with DrawStateA between BeginPaint and EndPaint, 58 per round), and the
+// CPU an idle window with a 35 ms timer uses while it waits.
 // Run: RADIOTOLK_DISPLAY=headless build/bench/user32/user32_bench
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -56,6 +58,41 @@ void BM_Repaint58AndPresent(benchmark::State& state) {
     DestroyWindow(main);
 }
 BENCHMARK(BM_Repaint58AndPresent)->Unit(benchmark::kMicrosecond);
+
+// A 3x13 24-bit DIB section, as the player's level bars are.
+HBITMAP g_bar = nullptr;
+
+LRESULT CALLBACK image_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_PAINT) return DefWindowProcA(hwnd, msg, wp, lp);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(g_bar), 0, 0, 0, 0, 0,
+               DST_BITMAP | DSS_NORMAL);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+void BM_ImageControlRepaint58(benchmark::State& state) {
+    std::vector<HWND> gadgets;
+    HWND main = make_player_window(&gadgets);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 3, -13, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    g_bar = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    for (HWND g : gadgets)
+        SetWindowLongPtrA(g, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(image_proc));
+    drain();
+    for (auto _ : state) {
+        for (HWND g : gadgets) {
+            InvalidateRect(g, nullptr, FALSE);
+            UpdateWindow(g);
+        }
+    }
+    drain();
+    DestroyWindow(main);
+    DeleteObject(g_bar);
+}
+BENCHMARK(BM_ImageControlRepaint58)->Unit(benchmark::kMicrosecond);
 
 int g_ticks = 0;
 void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
