@@ -96,7 +96,8 @@ int32_t img_has_alpha(HBITMAP bitmap) {
     DIBSECTION ds{};
     int size = GetObjectA(bitmap, sizeof ds, &ds);
     if (size == static_cast<int>(sizeof ds) && ds.dsBm.bmBits) return ds.dsBm.bmBitsPixel == 32;
-    bool bitmap_size = size == static_cast<int>(sizeof ds) || size == static_cast<int>(sizeof(BITMAP));
+    bool bitmap_size =
+        size == static_cast<int>(sizeof ds) || size == static_cast<int>(sizeof(BITMAP));
     if (!bitmap_size || GetObjectType(bitmap) != OBJ_BITMAP) return 0;
     const BITMAP& bm = ds.dsBm;
     if (bm.bmBitsPixel != 32) return 0;

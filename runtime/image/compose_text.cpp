@@ -193,7 +193,8 @@ void text_colours(const Canvas* c, const CoverageView& text, uint8_t* out) {
     TextPixel t = text_pixel(c);
     for (int32_t y = 0; y < text.height; ++y) {
         const uint16_t* s = coverage_at(text, 0, y);
-        solid_row(out + static_cast<size_t>(y) * text.width * 3, text.width, 3,
-                  [s](int32_t col) { return static_cast<int32_t>(s[col]); }, t);
+        solid_row(
+            out + static_cast<size_t>(y) * text.width * 3, text.width, 3,
+            [s](int32_t col) { return static_cast<int32_t>(s[col]); }, t);
     }
 }

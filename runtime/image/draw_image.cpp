@@ -229,8 +229,8 @@ class ScaledCopies {
     bool same_layout(const DIBSECTION& ds) const {
         return source_width_ == ds.dsBm.bmWidth && source_height_ == ds.dsBm.bmHeight &&
                source_stride_ == ds.dsBm.bmWidthBytes && source_depth_ == ds.dsBm.bmBitsPixel &&
-               source_top_down_ == (ds.dsBmih.biHeight < 0) &&
-               ds.dsBmih.biCompression == BI_RGB && source_.size() == source_bytes(ds);
+               source_top_down_ == (ds.dsBmih.biHeight < 0) && ds.dsBmih.biCompression == BI_RGB &&
+               source_.size() == source_bytes(ds);
     }
     PixelView view() const {
         return PixelView{pixels_.data(), win_.w, win_.h, stride_, bytes_per_pixel_, top_down_};

@@ -284,7 +284,8 @@ void state_select_font(DrawState* s, HFONT f) {
     s->font_log = LOGFONTA{};
     GetObjectA(f, sizeof s->font_log, &s->font_log);
     s->overhang = italic_overhang(f, s->font_log);
-    ensure_text_buffer(s, std::max(kMinTextBufferHeight, measure(s, "Hg", 2).cy + kTextBufferMargin));
+    ensure_text_buffer(s,
+                       std::max(kMinTextBufferHeight, measure(s, "Hg", 2).cy + kTextBufferMargin));
 }
 
 void state_release_text(DrawState* s) {

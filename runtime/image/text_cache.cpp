@@ -30,10 +30,9 @@ class TextEntries {
     }
     // The least recently used entry, emptied and given to this text.
     TextEntry* take(const FontId& font, const char* text, int32_t length) {
-        TextEntry* e = std::min_element(std::begin(entries_), std::end(entries_),
-                                        [](const TextEntry& a, const TextEntry& b) {
-                                            return a.last_use < b.last_use;
-                                        });
+        TextEntry* e = std::min_element(
+            std::begin(entries_), std::end(entries_),
+            [](const TextEntry& a, const TextEntry& b) { return a.last_use < b.last_use; });
         e->font = font;
         e->text.assign(text, static_cast<size_t>(length));
         e->rendered = e->coloured = false;
@@ -57,7 +56,8 @@ class RenderBuffer {
     }
     // The buffer at least width x height, or null.
     HBITMAP fit(int32_t width, int32_t height) {
-        if (bitmap_ && (width > width_ || height > height_ || GetObjectType(bitmap_) != OBJ_BITMAP)) {
+        if (bitmap_ &&
+            (width > width_ || height > height_ || GetObjectType(bitmap_) != OBJ_BITMAP)) {
             DeleteObject(bitmap_);
             bitmap_ = nullptr;
         }
@@ -108,7 +108,8 @@ bool text_render(HDC dc, TextEntry* e, int32_t overhang) {
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* p = render_buffer.row(y);
         uint16_t* out = &e->coverage[static_cast<size_t>(y) * width];
-        for (int32_t x = 0; x < width; ++x, p += 3) out[x] = static_cast<uint16_t>(p[0] + p[1] + p[2]);
+        for (int32_t x = 0; x < width; ++x, p += 3)
+            out[x] = static_cast<uint16_t>(p[0] + p[1] + p[2]);
     }
     e->width = width, e->height = height;
     e->rendered = true;

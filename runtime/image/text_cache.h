@@ -35,7 +35,9 @@ struct TextEntry {
     std::vector<uint8_t> colours;
     uint64_t last_use = 0;
 
-    CoverageView coverage_view() const { return CoverageView{coverage.data(), width, height, width}; }
+    CoverageView coverage_view() const {
+        return CoverageView{coverage.data(), width, height, width};
+    }
 };
 
 // The entry of a text in a font, measured with `dc` (which has the font selected) when it is

@@ -27,19 +27,43 @@ struct TextCase {
     std::array<uint8_t, 4> after;
 };
 
+// The three ways text reaches the output: rendered pixels, their coverage, and (for text whose
+// colours are fixed) colours made from the coverage and copied.
+enum class TextWay { kPixels, kCoverage, kFixedColours };
+
+void compose_text_by(TextWay way, Canvas* c, int32_t level) {
+    OnePixel text = grey(level);
+    const uint16_t sum = static_cast<uint16_t>(3 * level);
+    const CoverageView coverage{&sum, 1, 1, 1};
+    const CopyRect all{0, 0, 0, 0, 1, 1};
+    uint8_t colours[3] = {};
+    switch (way) {
+        case TextWay::kPixels:
+            return canvas_compose_text(c, text.view(3), all);
+        case TextWay::kCoverage:
+            return canvas_compose_coverage(c, coverage, all);
+        case TextWay::kFixedColours:
+            text_colours(c, coverage, colours);
+            return canvas_copy_colours(c, PixelView{colours, 1, 1, 3, 3, true}, all);
+    }
+}
+
 // Front 0xC0 10 20 30 (alpha 192; B 0x10, G 0x20, R 0x30), back 0x40 A0 B0 C0.
 void run_text_cases(int32_t bytes_per_pixel, const std::vector<TextCase>& cases) {
-    for (const TextCase& k : cases) {
-        SCOPED_TRACE(k.name);
-        TestCanvas t(1, 1, bytes_per_pixel);
-        t.set(0, 0, k.before);
-        canvas_set_mode(&t.c, k.mode);
-        canvas_apply_front(&t.c, 0xC0102030);
-        canvas_apply_back(&t.c, 0x40A0B0C0);
-        OnePixel text = grey(k.coverage_level);
-        canvas_compose_text(&t.c, text.view(3), CopyRect{0, 0, 0, 0, 1, 1});
-        EXPECT_EQ(t.get(0, 0), k.after);
-    }
+    for (TextWay way : {TextWay::kPixels, TextWay::kCoverage, TextWay::kFixedColours})
+        for (const TextCase& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << ", way " << static_cast<int>(way));
+            TestCanvas t(1, 1, bytes_per_pixel);
+            t.set(0, 0, k.before);
+            canvas_set_mode(&t.c, k.mode);
+            canvas_apply_front(&t.c, 0xC0102030);
+            canvas_apply_back(&t.c, 0x40A0B0C0);
+            bool fixed = text_colours_fixed(&t.c);
+            EXPECT_EQ(fixed, (k.mode & ~kModeOutlined) == 0) << "only painted solid text";
+            if (way == TextWay::kFixedColours && !fixed) continue;
+            compose_text_by(way, &t.c, k.coverage_level);
+            EXPECT_EQ(t.get(0, 0), k.after);
+        }
 }
 
 TEST(ComposeText, Output24) {
@@ -70,6 +94,7 @@ TEST(ComposeText, Output32) {
         4,
         {
             {"solid keeps alpha", 1, 255, px(1, 2, 3, 9), px(0x10, 0x20, 0x30, 9)},
+            {"painted solid keeps alpha", 0, 127, px(1, 2, 3, 9), px(88, 104, 120, 9)},
             {"alpha channel, painted, full", 0x08, 255, px(1, 2, 3, 9), px(1, 2, 3, 192)},
             {"alpha channel, painted, none", 0x08, 0, px(1, 2, 3, 9), px(1, 2, 3, 64)},
             {"alpha channel, transparent, none", 0x09, 0, px(1, 2, 3, 9), px(1, 2, 3, 9)},
@@ -81,16 +106,30 @@ TEST(ComposeText, Output32) {
 TEST(ComposeText, ClipsToOutputAndSourceAlike) {
     TestCanvas text(4, 1, 3, 255);  // fully covered text, 4 wide
     PixelView view{text.c.bits, 4, 1, text.c.stride, 3, true};
-    TestCanvas t(3, 2, 3);
-    canvas_apply_front(&t.c, 0xFFFFFF);
-    canvas_set_mode(&t.c, kModeTransparent);
-    canvas_compose_text(&t.c, view, CopyRect{0, 0, 2, 1, 4, 5});
-    EXPECT_EQ(t.count_not(px(0, 0, 0)), 1);
-    EXPECT_EQ(t.get(2, 1), px(255, 255, 255));
-    canvas_compose_text(&t.c, view, CopyRect{0, 0, -3, 0, 4, 1});
-    EXPECT_EQ(t.get(0, 0), px(255, 255, 255));
-    EXPECT_EQ(t.get(1, 0), px(0, 0, 0));
-    EXPECT_TRUE(t.guards_intact());
+    const uint16_t sums[4] = {765, 765, 765, 765};
+    const CoverageView coverage{sums, 4, 1, 4};
+    for (bool by_coverage : {false, true}) {
+        SCOPED_TRACE(by_coverage ? "coverage" : "pixels");
+        auto compose = [&](Canvas* c, CopyRect r) {
+            if (by_coverage)
+                canvas_compose_coverage(c, coverage, r);
+            else
+                canvas_compose_text(c, view, r);
+        };
+        TestCanvas t(3, 2, 3);
+        canvas_apply_front(&t.c, 0xFFFFFF);
+        canvas_set_mode(&t.c, kModeTransparent);
+        compose(&t.c, CopyRect{0, 0, 2, 1, 4, 5});
+        EXPECT_EQ(t.count_not(px(0, 0, 0)), 1);
+        EXPECT_EQ(t.get(2, 1), px(255, 255, 255));
+        compose(&t.c, CopyRect{0, 0, -3, 0, 4, 1});
+        EXPECT_EQ(t.get(0, 0), px(255, 255, 255));
+        EXPECT_EQ(t.get(1, 0), px(0, 0, 0));
+        compose(&t.c, CopyRect{3, 0, 1, 1, 4, 1});  // from the source's last column only
+        EXPECT_EQ(t.get(1, 1), px(255, 255, 255));
+        EXPECT_EQ(t.get(2, 0), px(0, 0, 0));
+        EXPECT_TRUE(t.guards_intact());
+    }
 }
 
 struct ImageCase {
