@@ -116,6 +116,32 @@ TEST_F(Lifecycle, MessagesToADestroyedWindowAreDroppedOrRefused) {
     EXPECT_TRUE(log().empty());
 }
 
+// A window rectangle is on the screen whatever frames the ancestors and the window itself
+// have: its offset in the parent's client area from the parent's client origin.
+TEST_F(Lifecycle, WindowRectanglesOfNestedFramedWindowsAreOnTheScreen) {
+    HWND parent = top(100, 50, 200, 150, WS_POPUP | WS_CAPTION | WS_VISIBLE);
+    HWND framed = CreateWindowExA(WS_EX_CLIENTEDGE, "Rec", "", WS_CHILD | WS_VISIBLE | WS_BORDER,
+                                  10, 20, 60, 40, parent, nullptr, nullptr, nullptr);
+    HWND inner = child(framed, 2, 3, 4, 5, 6);
+    struct Row {
+        HWND hwnd, parent;
+        RECT in_parent;
+    } rows[] = {{framed, parent, {10, 20, 70, 60}}, {inner, framed, {3, 4, 8, 10}}};
+    for (const Row& row : rows) {
+        POINT origin{0, 0};
+        ClientToScreen(row.parent, &origin);
+        RECT r{};
+        ASSERT_TRUE(GetWindowRect(row.hwnd, &r));
+        EXPECT_EQ(r.left, origin.x + row.in_parent.left);
+        EXPECT_EQ(r.top, origin.y + row.in_parent.top);
+        EXPECT_EQ(r.right, origin.x + row.in_parent.right);
+        EXPECT_EQ(r.bottom, origin.y + row.in_parent.bottom);
+    }
+    POINT client{0, 0};
+    ClientToScreen(parent, &client);
+    EXPECT_GT(client.y, 50) << "the caption lies above the parent's client area";
+}
+
 // Stale and foreign handles: never dereferenced, always refused.
 TEST_F(Lifecycle, StaleAndForgedHandlesAreRefused) {
     HWND h = top(0, 0, 10, 10);
@@ -128,6 +154,13 @@ TEST_F(Lifecycle, StaleAndForgedHandlesAreRefused) {
         EXPECT_EQ(GetWindowTextA(bad, text, 8), 0);
         EXPECT_EQ(text[0], '\0');
         EXPECT_FALSE(GetWindowRect(bad, &r));
+        EXPECT_FALSE(GetClientRect(bad, &r));
+        EXPECT_EQ(GetWindowLongPtrA(bad, GWL_STYLE), 0);
+        EXPECT_EQ(SendMessageA(bad, WM_GETTEXTLENGTH, 0, 0), 0);
+        EXPECT_FALSE(InvalidateRect(bad, nullptr, TRUE));
+        EXPECT_FALSE(UpdateWindow(bad));
+        PAINTSTRUCT ps{};
+        EXPECT_EQ(BeginPaint(bad, &ps), nullptr);
         EXPECT_FALSE(SetWindowPos(bad, nullptr, 0, 0, 1, 1, 0));
         EXPECT_EQ(SetWindowLongPtrA(bad, GWLP_USERDATA, 1), 0);
         EXPECT_FALSE(SetPropA(bad, "p", reinterpret_cast<HANDLE>(1)));
