@@ -8,9 +8,11 @@
 
 namespace {
 
-// Texts longer than this are rendered for each drawing, in the drawing's own buffer.
+// Texts larger than this are rendered for each drawing, in the drawing's own buffer: what is
+// kept stays small (a ticker line is some 8,000 pixels).
 constexpr int32_t kMaxRenderWidth = 4096;
 constexpr int32_t kMaxRenderHeight = 512;
+constexpr int64_t kMaxRenderPixels = 65536;
 constexpr size_t kEntries = 8;
 
 bool same_font(const FontId& a, const FontId& b) {
@@ -62,7 +64,9 @@ class RenderBuffer {
             bitmap_ = nullptr;
         }
         if (!bitmap_) {
-            width = std::max(width, width_), height = std::max(height, height_);
+            // Grown in both directions while that stays small, else made to measure.
+            int32_t w = std::max(width, width_), h = std::max(height, height_);
+            if (int64_t{w} * h <= kMaxRenderPixels) width = w, height = h;
             bitmap_ = dib_create_top_down(width, height, 24, &bits_);
             if (!bitmap_) return nullptr;
             width_ = width, height_ = height;
@@ -93,7 +97,8 @@ TextEntry* text_entry(HDC dc, const FontId& font, const char* text, int32_t leng
 
 bool text_render(HDC dc, TextEntry* e, int32_t overhang) {
     int32_t width = e->extent.cx + overhang, height = e->extent.cy;
-    if (width <= 0 || height <= 0 || width > kMaxRenderWidth || height > kMaxRenderHeight)
+    if (width <= 0 || height <= 0 || width > kMaxRenderWidth || height > kMaxRenderHeight ||
+        int64_t{width} * height > kMaxRenderPixels)
         return false;
     HBITMAP buffer = render_buffer.fit(width, height);
     HGDIOBJ own = buffer ? SelectObject(dc, buffer) : nullptr;

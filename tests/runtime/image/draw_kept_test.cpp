@@ -176,6 +176,7 @@ TEST_F(DrawKeptTest, TextIsWhatGdiRendersWhereverItWasDrawnBefore) {
         {"over the pixels (mode 1)", 0, "Hg", 2, 1, 1, 0xF08030, 0x405060, 24},
         {"32-bit output keeps alpha", 0, "Hg", -2, 0, 0, 0x3080F0, 0x102040, 32},
         {"32-bit, over the pixels", 2, wide, -20, 0, 1, 0x3080F0, 0x102040, 32},
+        {"too large to keep", 0, std::string(600, 'W'), -100, 0, 0, 0x3080F0, 0x102040, 24},
     };
     for (int pass = 0; pass < 2; ++pass)  // the second time every text was drawn before
         for (const TextCase& k : cases) check_text(k, fonts[k.font]);
