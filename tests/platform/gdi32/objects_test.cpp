@@ -1,9 +1,12 @@
 // Checked handles, selection, deletion and the stock objects.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "platform/gdi32/surface.h"
 #include "platform/kernel32/kernel32.h"
 #include "tests/platform/gdi32/canvas.h"
 
@@ -240,6 +243,64 @@ TEST(Msimg32, AlphaBlendIsReachableThroughLoadLibrary) {
 
 // Two threads share one font's glyph cache and the object tables while a third deletes its own
 // objects; each thread's pixels match a drawing made alone.
+// DCs deleted on one thread are made again on others: none brings the settings or the bitmap
+// of another, and a DC deleted while another thread uses it only makes that thread's calls
+// fail. A shared source bitmap is drawn by all at once, as image controls draw it.
+TEST(Threads, DcsMadeAndDeletedOnSeveralThreadsStayApart) {
+    BITMAPINFO bi = gdi_test::dib_info(3, 13, 24, true);
+    void* bits = nullptr;
+    HBITMAP source = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(source, nullptr);
+    for (int i = 0; i < 13 * 12; i += 3)  // rows of 9 bytes padded to 12
+        if (i % 12 < 9) std::memcpy(static_cast<uint8_t*>(bits) + i, "\xEE\xFF\xC0", 3);
+    std::atomic<bool> bled{false}, wrong_pixel{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&, t] {
+            BITMAPINFO ti = gdi_test::dib_info(4, 14, 32, true);
+            void* target_bits = nullptr;
+            HBITMAP target =
+                CreateDIBSection(nullptr, &ti, DIB_RGB_COLORS, &target_bits, nullptr, 0);
+            auto* px = static_cast<uint32_t*>(target_bits);
+            for (int round = 0; round < 300; ++round) {
+                HDC dc = CreateCompatibleDC(nullptr);
+                if (GetTextColor(dc) != 0 || GetBkMode(dc) != OPAQUE) bled = true;
+                COLORREF mine = RGB(t, round & 0xFF, 7);
+                SetTextColor(dc, mine), SetBkMode(dc, TRANSPARENT);
+                HGDIOBJ old = SelectObject(dc, target);
+                std::memset(px, 0, 4 * 14 * 4);
+                rt::gdi::draw_bitmap(dc, source, 1, 1, 0, 0);
+                if (!old || px[13 * 4 + 3] != 0xFFC0FFEEu || px[0] != 0) wrong_pixel = true;
+                if (GetTextColor(dc) != mine) bled = true;
+                SelectObject(dc, old);
+                DeleteDC(dc);
+            }
+            DeleteObject(target);
+        });
+    // One thread deletes the DCs another is still setting.
+    std::atomic<HDC> shared{nullptr};
+    std::atomic<bool> stop{false};
+    std::thread user([&] {
+        while (!stop)
+            if (HDC dc = shared.load()) SetTextColor(dc, RGB(1, 1, 1));
+    });
+    for (int round = 0; round < 300; ++round) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        shared = dc;
+        std::this_thread::yield();
+        EXPECT_TRUE(DeleteDC(dc));
+    }
+    stop = true;
+    user.join();
+    for (auto& t : threads) t.join();
+    EXPECT_FALSE(bled);
+    EXPECT_FALSE(wrong_pixel);
+    HDC fresh = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetTextColor(fresh), RGB(0, 0, 0));
+    DeleteDC(fresh);
+    EXPECT_TRUE(DeleteObject(source));
+}
+
 TEST(Threads, DrawingOnSeveralThreadsMatchesDrawingAlone) {
     HFONT font =
         CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
