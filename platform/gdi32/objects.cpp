@@ -224,11 +224,16 @@ RECT rect_of(const Box& b) {
 bool target_of(const DeviceContext& dc, Target* t) {
     if (!dc.bitmap || !dc.bitmap->view.bits) return false;
     t->view = dc.bitmap->view;
-    Box clip{0, 0, t->view.width, t->view.height};
-    if (dc.base_clip) clip = intersect(clip, box_of(*dc.base_clip));
-    if (dc.clip) clip = intersect(clip, box_of(*dc.clip));
-    if (clip.empty()) clip = {0, 0, 0, 0};
-    t->clip = rect_of(clip);
+    // Every corner stays inside the surface, so 32 bits hold the arithmetic.
+    RECT clip{0, 0, t->view.width, t->view.height};
+    auto cut = [&clip](const RECT& r) {
+        clip = {std::max(clip.left, r.left), std::max(clip.top, r.top),
+                std::min(clip.right, r.right), std::min(clip.bottom, r.bottom)};
+    };
+    if (dc.base_clip) cut(*dc.base_clip);
+    if (dc.clip) cut(*dc.clip);
+    if (clip.left >= clip.right || clip.top >= clip.bottom) clip = {0, 0, 0, 0};
+    t->clip = clip;
     t->origin = dc.origin;
     return true;
 }
