@@ -1,5 +1,8 @@
 // Thread-local storage slots. Each index carries a generation: a freed and reallocated index
-// reads as NULL in every thread, as Win32 clears a freed slot everywhere.
+// reads as NULL in every thread, as Win32 clears a freed slot everywhere. Reading and setting
+// a value take no lock (the player's drawing sets a slot twice per drawing); allocating and
+// freeing an index do.
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -14,16 +17,16 @@ struct Slot {
     LPVOID value = nullptr;
 };
 
-std::mutex g_mu;
-uint32_t g_generation[kSlots];  // guarded by g_mu
+std::mutex g_mu;                             // taken to allocate or free an index
+std::atomic<uint32_t> g_generation[kSlots];  // changed only under g_mu
 
 thread_local std::vector<Slot> t_slots;
 
 // The generation of an allocated index, or 0 when the index is not allocated.
 uint32_t live_generation(DWORD index) {
     if (index >= kSlots) return 0;
-    std::lock_guard lock(g_mu);
-    return (g_generation[index] & 1) ? g_generation[index] : 0;
+    uint32_t generation = g_generation[index].load(std::memory_order_acquire);
+    return (generation & 1) ? generation : 0;
 }
 
 }  // namespace
@@ -31,8 +34,9 @@ uint32_t live_generation(DWORD index) {
 DWORD TlsAlloc() {
     std::lock_guard lock(g_mu);
     for (DWORD i = 0; i < kSlots; ++i) {
-        if (g_generation[i] & 1) continue;
-        ++g_generation[i];
+        uint32_t generation = g_generation[i].load(std::memory_order_relaxed);
+        if (generation & 1) continue;
+        g_generation[i].store(generation + 1, std::memory_order_release);
         return i;
     }
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -41,11 +45,13 @@ DWORD TlsAlloc() {
 
 BOOL TlsFree(DWORD dwTlsIndex) {
     std::lock_guard lock(g_mu);
-    if (dwTlsIndex >= kSlots || !(g_generation[dwTlsIndex] & 1)) {
+    uint32_t generation =
+        dwTlsIndex < kSlots ? g_generation[dwTlsIndex].load(std::memory_order_relaxed) : 0;
+    if (!(generation & 1)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    ++g_generation[dwTlsIndex];
+    g_generation[dwTlsIndex].store(generation + 1, std::memory_order_release);
     return TRUE;
 }
 
