@@ -20,6 +20,7 @@ enum class EventType : uint8_t {
     kMouseWheel,   // wheel: +1 per notch away from the user
     kKey,          // vk (Win32 virtual-key code), down
     kChar,         // ch: one Windows-1251 character typed (keys that produce no text have none)
+    kExpose,       // the window system lost some of the window's pixels: present it all again
 };
 
 enum class MouseButton : uint8_t { kLeft, kRight, kMiddle };

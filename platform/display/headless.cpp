@@ -209,6 +209,16 @@ void inject_char(uint8_t ch) {
     deliver({.type = EventType::kChar, .ch = ch});
 }
 
+void inject_expose(WindowId window, uint32_t lost) {
+    {
+        std::lock_guard lock(state().mu);
+        auto it = state().windows.find(window);
+        if (it == state().windows.end()) return;
+        std::fill(it->second.pixels.begin(), it->second.pixels.end(), lost);
+    }
+    deliver({.type = EventType::kExpose, .window = window});
+}
+
 WindowState window_state(WindowId window) {
     std::lock_guard lock(state().mu);
     auto it = state().windows.find(window);

@@ -17,6 +17,8 @@ void inject_button(int32_t x, int32_t y, MouseButton button, bool down);
 void inject_wheel(int32_t x, int32_t y, int32_t notches);
 void inject_key(uint32_t vk, bool down);
 void inject_char(uint8_t ch);
+// The window system lost the window's pixels (they all read as `lost` now) and asks for them.
+void inject_expose(WindowId window, uint32_t lost);
 
 struct WindowState {
     bool exists = false;

@@ -276,6 +276,10 @@ void translate(const SDL_Event& ev) {
         case SDL_TEXTINPUT:
             translate_text(ev.text);
             break;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+                send({.type = EventType::kExpose, .window = id_of(ev.window.windowID)});
+            break;
     }
 }
 

@@ -60,6 +60,24 @@ HWND route_target(const rt::display::Event& e) {
     return top_under({e.x, e.y});
 }
 
+// The window system lost pixels of a window: all of its surface is presented again when its
+// thread next waits for messages.
+void present_again(rt::display::WindowId id) {
+    HWND top;
+    RECT all{};
+    {
+        Lock lock(user_lock());
+        top = top_for_backend_window(id);
+        auto w = get_window(top);
+        if (!w) return;
+        all = {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    }
+    mark_dirty(top, all);
+    auto w = get_window(top);
+    Lock lock(user_lock());
+    if (w && !owned_by_current_thread(*w)) wake(*w->queue);
+}
+
 }  // namespace
 
 void install_display_sink() {
@@ -88,6 +106,10 @@ bool route_one() {
         if (inbox().events.empty()) return false;
         in = inbox().events.front();
         inbox().events.pop_front();
+    }
+    if (in.event.type == rt::display::EventType::kExpose) {
+        present_again(in.event.window);
+        return true;
     }
     in.top = route_target(in.event);
     auto w = get_window(in.top);

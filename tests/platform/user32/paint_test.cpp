@@ -1,4 +1,5 @@
 // Painting: parent before child, erase inside BeginPaint, and the pixels that reach the screen.
+#include <algorithm>
 #include <vector>
 
 #include "platform/display/headless.h"
@@ -58,6 +59,25 @@ TEST_F(Paint, TheClassBrushReachesTheScreen) {
     EXPECT_EQ(pixels[29 * 40 + 39] & 0xFFFFFF, 0xFF0000u);
     DeleteObject(red);
     DeleteObject(blue);
+}
+
+// The window system lost the window's pixels (uncovered on a desktop that keeps no copy): what
+// the window last drew is shown again without a repaint by the program.
+TEST_F(Paint, LostPixelsArePresentedAgainWithoutARepaint) {
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    register_class("RedAgain", 0, recording_proc, red);
+    HWND p = top(300, 200, 40, 30, WS_POPUP | WS_VISIBLE, "RedAgain");
+    pump();
+    rt::display::WindowId id = rt_display_window_of(p);
+    watch({WM_PAINT, WM_ERASEBKGND});
+    rt::display::headless::inject_expose(id, 0xFF00FF00u);
+    EXPECT_EQ(rt::display::headless::pixel_at_screen(320, 215) & 0xFFFFFF, 0x00FF00);
+    pump();
+    auto pixels = rt::display::headless::read_pixels(id);
+    ASSERT_EQ(pixels.size(), 40u * 30u);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFF0000u), 40 * 30);
+    EXPECT_TRUE(log().empty()) << "the program was asked to paint";
+    DeleteObject(red);
 }
 
 // Paints the whole client area in the colour kept in its GWLP_USERDATA, so that the screen
