@@ -430,6 +430,9 @@ void present_directly(WindowId id, SDL_Window* w) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    // The server must know the window before our connection asks about it: requests of two
+    // connections are not carried out in any set order.
+    XSync(info.info.x11.display, False);
     if (x11::open(XDisplayString(info.info.x11.display))) x11::add_window(id, info.info.x11.window);
 }
 
