@@ -1,8 +1,10 @@
 // The GDI work of one display tick's hot paths: text into the 226x14 ticker, the 3x14 bar
-// gradient stretched to 111x17 with HALFTONE, and a 23x23 AlphaBlend.
+// gradient stretched to 111x17 with HALFTONE, a 23x23 AlphaBlend, the image DC made, given its
+// bitmap and deleted for every drawing, and image controls' bitmaps copied to a window surface.
 #include <benchmark/benchmark.h>
 
 #include "platform/gdi32/gdi32.h"
+#include "platform/gdi32/surface.h"
 
 namespace {
 
@@ -65,5 +67,41 @@ void BM_AlphaBlend23x23(benchmark::State& state) {
         benchmark::DoNotOptimize(AlphaBlend(dst.dc, 10, 10, 23, 23, src.dc, 0, 0, 23, 23, bf));
 }
 BENCHMARK(BM_AlphaBlend23x23);
+
+// What drawing into an image costs GDI: a memory DC, its bitmap selected, its description
+// read, and the DC deleted with the bitmap still selected.
+void BM_ImageDcMadeSelectedAndDeleted(benchmark::State& state) {
+    Surface image(3, 13, 24);
+    SelectObject(image.dc, image.old);
+    for (auto _ : state) {
+        DIBSECTION ds;
+        benchmark::DoNotOptimize(GetObjectA(image.bmp, sizeof ds, &ds));
+        HDC dc = CreateCompatibleDC(nullptr);
+        benchmark::DoNotOptimize(SelectObject(dc, image.bmp));
+        DeleteDC(dc);
+    }
+    SelectObject(image.dc, image.bmp);
+}
+BENCHMARK(BM_ImageDcMadeSelectedAndDeleted);
+
+// An image control's repaint: its bitmap (args: width, height, bits per pixel) copied into a
+// 32-bit window surface. 3x13 is a level bar; the large ones show that big copies stay fast.
+void BM_DrawBitmapToSurface(benchmark::State& state) {
+    auto w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Surface image(w, h, static_cast<int>(state.range(2))), window(w + 20, h + 20, 32);
+    SelectObject(image.dc, image.old);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rt::gdi::draw_bitmap(window.dc, image.bmp, 7, 5, 0, 0));
+    state.SetItemsProcessed(state.iterations() * w * h);
+    SelectObject(image.dc, image.bmp);
+}
+BENCHMARK(BM_DrawBitmapToSurface)
+    ->Args({3, 13, 24})
+    ->Args({3, 13, 32})
+    ->Args({23, 23, 24})
+    ->Args({250, 73, 24})
+    ->Args({250, 73, 32})
+    ->Args({640, 480, 24})
+    ->Args({640, 480, 32});
 
 }  // namespace

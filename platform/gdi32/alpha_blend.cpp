@@ -60,9 +60,8 @@ BOOL AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hD
     Source src;
     if (!source_of(hdcSrc, &src)) return FALSE;
     if ((ftn.AlphaFormat & AC_SRC_ALPHA) && src.view.bpp != 32) return FALSE;
-    auto dc = get_dc(hdcDest);
+    DcLock dc(hdcDest);
     if (!dc) return FALSE;
-    std::lock_guard lock(dc->mu);
     Target t;
     if (!target_of(*dc, &t)) return FALSE;
     Box s{int64_t{xoriginSrc} + src.origin.x, int64_t{yoriginSrc} + src.origin.y, 0, 0};

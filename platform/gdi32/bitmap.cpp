@@ -146,7 +146,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppv
                          HANDLE hSection, DWORD) {
     if (ppvBits) *ppvBits = nullptr;
     DibFormat f;
-    if ((hdc && !get_dc(hdc)) || hSection || !parse_dib(pbmi, usage, &f)) return nullptr;
+    if ((hdc && !dc_alive(hdc)) || hSection || !parse_dib(pbmi, usage, &f)) return nullptr;
     auto b = make_dib(f, pbmi);
     if (!b) return nullptr;
     void* bits = b->view.bits;
@@ -156,11 +156,11 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppv
 }
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
-    auto dc = get_dc(hdc);
-    if (!dc || cx < 0 || cy < 0) return nullptr;
+    if (cx < 0 || cy < 0) return nullptr;
     int32_t bpp = 32;
     {
-        std::lock_guard lock(dc->mu);
+        DcLock dc(hdc);
+        if (!dc) return nullptr;
         if (dc->bitmap && dc->bitmap->view.bpp == 1) bpp = 1;
     }
     if (cx == 0 || cy == 0) cx = cy = 1, bpp = 1;
@@ -185,7 +185,7 @@ int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits,
               const BITMAPINFO* lpbmi, UINT ColorUse) {
     auto b = get_object<Bitmap>(hbm, OBJ_BITMAP);
     DibFormat f;
-    if ((hdc && !get_dc(hdc)) || !b || !lpBits || !parse_dib(lpbmi, ColorUse, &f)) return 0;
+    if ((hdc && !dc_alive(hdc)) || !b || !lpBits || !parse_dib(lpbmi, ColorUse, &f)) return 0;
     UINT lines = usable_lines(f, start, cLines);
     int32_t n = std::min(f.width, b->view.width);
     std::vector<uint32_t> row(static_cast<size_t>(n));
@@ -204,7 +204,7 @@ int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits,
 int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi,
               UINT usage) {
     auto b = get_object<Bitmap>(hbm, OBJ_BITMAP);
-    if (!get_dc(hdc) || !b || !lpbmi || lpbmi->bmiHeader.biSize < 40 || usage != DIB_RGB_COLORS)
+    if (!dc_alive(hdc) || !b || !lpbmi || lpbmi->bmiHeader.biSize < 40 || usage != DIB_RGB_COLORS)
         return 0;
     BITMAPINFOHEADER& h = lpbmi->bmiHeader;
     if (!lpvBits && h.biBitCount == 0) {

@@ -6,6 +6,13 @@
 #include "platform/gdi32/raster.h"
 #include "platform/gdi32/surface.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define RT_GDI_SSSE3 1
+#else
+#define RT_GDI_SSSE3 0
+#endif
+
 using namespace rt::gdi;
 
 namespace {
@@ -15,27 +22,100 @@ uint32_t brush_argb(const DeviceContext& dc, bool* none) {
     return dc.brush ? argb_of(dc.brush->log.lbColor) : 0xFF000000u;
 }
 
-// 24-bit pixels to 32-bit ones; a source without alpha reads as opaque. A pixel is read as a
-// 4-byte word where one more byte is still inside the source memory (ending at `end`), so only
-// the very last pixel of a bitmap is read byte by byte. Two pixels a round: rows are short.
-void widen_row(const uint8_t* from, uint8_t* to, int32_t n, const uint8_t* end) {
-    constexpr uint32_t kOpaque = 0xFF000000u;
-    int32_t words = from + int64_t{n} * 3 < end ? n : n - 1, i = 0;
-    for (; i + 2 <= words; i += 2, from += 6, to += 8) {
-        uint32_t px[2];
-        std::memcpy(&px[0], from, 4);
-        std::memcpy(&px[1], from + 3, 4);
-        px[0] |= kOpaque, px[1] |= kOpaque;
-        std::memcpy(to, px, 8);
+uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+void store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+// Rows of a copy: `count` rows of n pixels, each row `step` bytes from the previous one.
+struct Rows {
+    const uint8_t* from;
+    int64_t from_step;
+    uint8_t* to;
+    int64_t to_step;
+    int32_t n;
+    int32_t count;
+};
+
+template <class Fn>
+void each_row(Rows r, Fn fn) {
+    for (; r.count > 0; --r.count, r.from += r.from_step, r.to += r.to_step) fn(r.from, r.to);
+}
+
+// 24-bit pixels to 32-bit ones; a source without alpha reads as opaque. Each pixel is read as a
+// word, so the byte after the last one must be readable (widen_box sees to that).
+void widen_words(const uint8_t* from, uint8_t* to, int32_t n) {
+    for (int32_t i = 0; i < n; ++i, from += 3, to += 4) store32(to, load32(from) | kOpaque);
+}
+
+void widen_rows_scalar(Rows r) {
+    each_row(r, [n = r.n](const uint8_t* from, uint8_t* to) { widen_words(from, to, n); });
+}
+
+#if RT_GDI_SSSE3
+// Four pixels a shuffle: 16 bytes are read for their 12, so a group is taken only while two
+// more pixels follow it in the row, and the rest go a word at a time. (No lambdas here: they
+// would not inherit the target.)
+__attribute__((target("ssse3"))) void widen_rows_ssse3(Rows r) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
+    for (; r.count > 0; --r.count, r.from += r.from_step, r.to += r.to_step) {
+        const uint8_t* from = r.from;
+        uint8_t* to = r.to;
+        int32_t i = 0;
+        for (; i + 6 <= r.n; i += 4, from += 12, to += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                             _mm_or_si128(_mm_shuffle_epi8(v, order), opaque));
+        }
+        widen_words(from, to, r.n - i);
     }
-    if (i < words) {
-        uint32_t px;
-        std::memcpy(&px, from, 4);
-        px |= kOpaque;
-        std::memcpy(to, &px, 4);
-        ++i, from += 3, to += 4;
+}
+#endif
+
+using RowsFn = void (*)(Rows);
+
+RowsFn widen_rows() {
+#if RT_GDI_SSSE3
+    static const RowsFn fn = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") ? widen_rows_ssse3 : widen_rows_scalar;
+    }();
+    return fn;
+#else
+    return widen_rows_scalar;
+#endif
+}
+
+// Widens a box of rows whose source memory ends at `end`. Only the row that lies last in memory
+// can end there; its last pixel is then copied byte by byte. Columns (a level bar is one pixel
+// wide) take a loop of their own.
+void widen_box(Rows r, const uint8_t* end) {
+    const uint8_t* last = r.from_step > 0 ? r.from + r.from_step * (r.count - 1) : r.from;
+    if (last + 3 * int64_t{r.n} + 1 <= end) {
+        if (r.n == 1)
+            return each_row(
+                r, [](const uint8_t* from, uint8_t* to) { store32(to, load32(from) | kOpaque); });
+        return widen_rows()(r);
     }
-    if (i < n) to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
+    Rows tight = r;  // the last row in memory: first or last in copying order
+    if (r.from_step > 0)
+        tight.from = last, tight.to = r.to + r.to_step * (r.count - 1);
+    else
+        r.from += r.from_step, r.to += r.to_step;
+    --r.count;
+    if (r.count > 0) widen_box(r, end);
+    tight.count = 1, --tight.n;
+    widen_rows()(tight);
+    const uint8_t* from = tight.from + 3 * tight.n;
+    uint8_t* to = tight.to + 4 * tight.n;
+    to[0] = from[0], to[1] = from[1], to[2] = from[2], to[3] = 0xFF;
 }
 
 void narrow_row(const uint8_t* from, uint8_t* to, int32_t n) {
@@ -46,13 +126,15 @@ void narrow_row(const uint8_t* from, uint8_t* to, int32_t n) {
 // A plain copy between the common formats, the format decided once for all rows; false when
 // the formats need the general path. Within one surface the rows go bottom to top when the
 // destination lies below the source, and each row is moved as a whole, so any overlap works.
+// Images are small (a level bar is 3x13), so short rows between two surfaces are copied a word
+// at a time rather than by a library call per row.
 bool copy_box_direct(const PixelView& dst, const Box& d, const PixelView& src, const Box& s) {
     bool same = src.bits == dst.bits;
     if ((src.bpp != 24 && src.bpp != 32) || (dst.bpp != 24 && dst.bpp != 32) ||
         (same && src.bpp != dst.bpp))
         return false;
     auto n = static_cast<int32_t>(d.right - d.left);
-    int64_t rows = d.bottom - d.top;
+    auto rows = static_cast<int32_t>(d.bottom - d.top);
     bool upward = same && s.top < d.top;
     int32_t from_px = src.bpp / 8, to_px = dst.bpp / 8;
     auto first = [&](int64_t top) { return static_cast<int32_t>(upward ? top + rows - 1 : top); };
@@ -60,17 +142,19 @@ bool copy_box_direct(const PixelView& dst, const Box& d, const PixelView& src, c
     uint8_t* to = dst.row(first(d.top)) + d.left * to_px;
     int64_t from_step = (src.top_down != upward) ? src.stride : -int64_t{src.stride};
     int64_t to_step = (dst.top_down != upward) ? dst.stride : -int64_t{dst.stride};
-    auto each_row = [&](auto copy) {
-        for (int64_t r = 0; r < rows; ++r, from += from_step, to += to_step) copy(from, to);
-    };
-    const uint8_t* src_end = src.bits + int64_t{src.stride} * src.height;
-    auto bytes = static_cast<size_t>(n) * from_px;
-    if (from_px == to_px)
-        each_row([&](const uint8_t* f, uint8_t* t) { std::memmove(t, f, bytes); });
-    else if (from_px == 3)
-        each_row([&](const uint8_t* f, uint8_t* t) { widen_row(f, t, n, src_end); });
-    else
-        each_row([&](const uint8_t* f, uint8_t* t) { narrow_row(f, t, n); });
+    Rows r{from, from_step, to, to_step, n, rows};
+    if (from_px == 3 && to_px == 4) {
+        widen_box(r, src.bits + int64_t{src.stride} * src.height);
+    } else if (from_px == 4 && to_px == 3) {
+        each_row(r, [n](const uint8_t* f, uint8_t* t) { narrow_row(f, t, n); });
+    } else if (from_px == 4 && !same && n <= 8) {
+        each_row(r, [n](const uint8_t* f, uint8_t* t) {
+            for (int32_t i = 0; i < n * 4; i += 4) store32(t + i, load32(f + i));
+        });
+    } else {
+        auto bytes = static_cast<size_t>(n) * from_px;
+        each_row(r, [bytes](const uint8_t* f, uint8_t* t) { std::memmove(t, f, bytes); });
+    }
     return true;
 }
 
@@ -112,9 +196,8 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     if (!parse_rop(rop, &op)) return FALSE;
     Source src;
     if (rop_uses_source(op) && !source_of(hdcSrc, &src)) return FALSE;
-    auto dc = get_dc(hdc);
+    DcLock dc(hdc);
     if (!dc) return FALSE;
-    std::lock_guard lock(dc->mu);
     Target t;
     if (!target_of(*dc, &t)) return FALSE;
     if (cx <= 0 || cy <= 0) return TRUE;
@@ -140,7 +223,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     Rop op;
     if (!parse_rop(rop, &op) || rop_uses_source(op)) return FALSE;
     int64_t left = w < 0 ? int64_t{x} + w : x, top = h < 0 ? int64_t{y} + h : y;
-    if (left < INT32_MIN || top < INT32_MIN) return get_dc(hdc) ? TRUE : FALSE;  // wholly outside
+    if (left < INT32_MIN || top < INT32_MIN) return dc_alive(hdc) ? TRUE : FALSE;  // wholly outside
     return BitBlt(hdc, static_cast<int>(left), static_cast<int>(top),
                   w < 0 ? -int64_t{w} > INT32_MAX ? INT32_MAX : -w : w,
                   h < 0 ? -int64_t{h} > INT32_MAX ? INT32_MAX : -h : h, nullptr, 0, 0, rop);
@@ -151,12 +234,11 @@ namespace rt::gdi {
 bool draw_bitmap(HDC to, HBITMAP bitmap, int x, int y, int cx, int cy) {
     std::shared_ptr<Bitmap> b = get_object<Bitmap>(bitmap, OBJ_BITMAP);
     if (!b || (!b->stock && b->selections.load(std::memory_order_relaxed) > 0)) return false;
-    auto dc = get_dc(to);
+    DcLock dc(to);
     if (!dc) return false;
     const PixelView& src = b->view;
     if (cx <= 0) cx = src.width;
     if (cy <= 0) cy = src.height;
-    std::lock_guard lock(dc->mu);
     Target t;
     if (!target_of(*dc, &t)) return false;
     Box d = device_box(t, x, y, cx, cy), s{0, 0, cx, cy};

@@ -1,7 +1,9 @@
 // Device contexts: creation, attributes, device capabilities, batching, and the surface
 // accessors of surface.h.
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,112 +20,110 @@ std::atomic<int32_t> g_screen_height{768};
 constexpr DWORD kDefaultBatchLimit = 20;
 thread_local DWORD t_batch_limit = kDefaultBatchLimit;
 
-// Paints and drawings make and delete a DC each time, so a deleted DC that nobody else holds is
-// put back into a fresh DC's state and kept (a few of them), and the next DC made starts from
-// it: no allocation and no selections to make. It gets a new handle, so the deleted DC's
-// handle stays refused. The list lives as long as the process (DCs are deleted from the
-// destructors of other threads' and the process's objects, in any order).
-struct SpareDcs {
-    static constexpr size_t kMax = 8;
-    rt::SpinLock mu;
-    std::vector<std::shared_ptr<DeviceContext>> list;  // at most kMax, reserved
+// DCs live in chunks that are never freed: a deleted DC is kept for a later one, so making
+// and deleting one (images and paints do, every time they draw) allocates nothing and touches
+// no shared table but the list of free slots. A handle names a slot and the slot's generation
+// at the time; the DC keeps the handle it is live under, checked under its lock, so a deleted
+// DC's handle is refused on every thread, even by one that found the slot just before.
+class DcPool {
+  public:
+    static constexpr uint32_t kChunkSize = 64;
+    static constexpr uint32_t kMaxDcs = 0xFFFF;  // slot 0xFFFF is never used
+    static constexpr uint32_t kMaxGeneration = 0xFFF;
+    // A free slot is taken again only when this many are free: a deleted DC's handle comes
+    // back only after kKeepFree * kMaxGeneration DCs, not after kMaxGeneration.
+    static constexpr uint32_t kKeepFree = 32;
+
+    DeviceContext* slot(uint32_t handle) const {
+        if (handle >> 28 != rt::kDeviceContext) return nullptr;
+        uint32_t index = handle & 0xFFFF;
+        DeviceContext* chunk = chunks_[index / kChunkSize].load(std::memory_order_acquire);
+        return chunk ? &chunk[index % kChunkSize] : nullptr;
+    }
+
+    // An unused slot's index, or -1 when every slot is in use.
+    int32_t take() {
+        std::lock_guard lock(mu_);
+        if (free_count_ > kKeepFree || (made_ == kMaxDcs && free_count_ > 0)) {
+            uint16_t index = free_[free_head_];
+            free_head_ = (free_head_ + 1) % kMaxDcs;
+            --free_count_;
+            return index;
+        }
+        if (made_ == kMaxDcs) return -1;
+        std::atomic<DeviceContext*>& chunk = chunks_[made_ / kChunkSize];
+        if (!chunk.load(std::memory_order_relaxed))
+            chunk.store(new DeviceContext[kChunkSize], std::memory_order_release);
+        return static_cast<int32_t>(made_++);
+    }
+
+    // Gives back the slot of a deleted DC, oldest taken first.
+    void give(uint32_t index) {
+        std::lock_guard lock(mu_);
+        free_[(free_head_ + free_count_) % kMaxDcs] = static_cast<uint16_t>(index);
+        ++free_count_;
+    }
+
+    DeviceContext& at(uint32_t index) {
+        return chunks_[index / kChunkSize].load(std::memory_order_relaxed)[index % kChunkSize];
+    }
+
+  private:
+    std::atomic<DeviceContext*> chunks_[(kMaxDcs + kChunkSize - 1) / kChunkSize] = {};
+    rt::SpinLock mu_;
+    uint32_t made_ = 0;  // slots in use or free; the next new slot
+    uint32_t free_head_ = 0, free_count_ = 0;
+    uint16_t free_[kMaxDcs] = {};  // a ring of free slots
 };
 
-SpareDcs& spare_dcs() {
-    static auto* s = [] {
-        auto* spares = new SpareDcs;
-        spares->list.reserve(SpareDcs::kMax);
-        return spares;
-    }();
-    return *s;
-}
-
-std::shared_ptr<DeviceContext> take_spare() {
-    SpareDcs& s = spare_dcs();
-    std::lock_guard lock(s.mu);
-    if (s.list.empty()) return nullptr;
-    std::shared_ptr<DeviceContext> dc = std::move(s.list.back());
-    s.list.pop_back();
-    return dc;
+DcPool& pool() {
+    static auto* p = new DcPool;  // lives as long as the process: DCs are deleted at any time
+    return *p;
 }
 
 // What a new DC holds: the stock brush, pen and font, and in a memory DC the stock bitmap.
-struct Defaults {
-    struct Slot {
-        uint32_t handle;
-        const std::shared_ptr<GdiObject>* object;
-    } brush, pen, font, bitmap;
-};
-
-const Defaults& defaults() {
-    static const Defaults d = [] {
-        auto slot = [](int index) {
-            return Defaults::Slot{stock_handle(index), &stock_object(index)};
+const Selected& defaults(DcKind kind) {
+    static const std::array<Selected, 2> d = [] {
+        auto slot = [](int index, auto** object, uint32_t* handle) {
+            using T = std::remove_pointer_t<std::remove_reference_t<decltype(*object)>>;
+            *object = static_cast<T*>(stock_object(index).get());
+            *handle = stock_handle(index);
         };
-        return Defaults{slot(WHITE_BRUSH), slot(BLACK_PEN), slot(SYSTEM_FONT), slot(-1)};
+        Selected s;
+        slot(WHITE_BRUSH, &s.brush, &s.brush_handle);
+        slot(BLACK_PEN, &s.pen, &s.pen_handle);
+        slot(SYSTEM_FONT, &s.font, &s.font_handle);
+        Selected memory = s;
+        slot(-1, &memory.bitmap, &memory.bitmap_handle);
+        return std::array<Selected, 2>{memory, s};
     }();
-    return d;
+    return d[kind == DcKind::kMemory ? 0 : 1];
 }
 
-bool holds_defaults(const DeviceContext& dc) {
-    const Defaults& d = defaults();
-    return (dc.kind != DcKind::kMemory || dc.bitmap_handle == d.bitmap.handle) &&
-           dc.brush_handle == d.brush.handle && dc.pen_handle == d.pen.handle &&
-           dc.font_handle == d.font.handle;
-}
-
-// Selects the defaults where other objects (or none) are selected. Caller holds
-// selection_mutex() and dc.mu, or dc is unregistered and holds stock objects only.
-void attach_defaults(DeviceContext& dc) {
-    const Defaults& d = defaults();
-    auto put = [&](uint32_t now, const Defaults::Slot& slot) {
-        if (now != slot.handle) attach(dc, *slot.object, slot.handle);
-    };
-    put(dc.brush_handle, d.brush);
-    put(dc.pen_handle, d.pen);
-    put(dc.font_handle, d.font);
-    if (dc.kind == DcKind::kMemory) put(dc.bitmap_handle, d.bitmap);
-}
-
-// A DC of `kind` in a fresh DC's state, not registered yet. A spare holds the stock brush, pen
-// and font already.
-std::shared_ptr<DeviceContext> new_dc(DcKind kind) {
-    std::shared_ptr<DeviceContext> dc = take_spare();
-    if (!dc) dc = std::make_shared<DeviceContext>();
-    dc->kind = kind;
-    attach_defaults(*dc);
-    return dc;
-}
-
-// Keeps dc, just unregistered and held by the caller alone with the defaults selected, as a
-// spare: its bitmap slot emptied and its attributes reset.
-void keep_spare(std::shared_ptr<DeviceContext> dc) {
-    if (dc->kind == DcKind::kMemory && dc->bitmap)
-        dc->bitmap->selections.fetch_sub(1, std::memory_order_relaxed);  // the stock bitmap
-    dc->bitmap.reset();  // a surface DC's surface: not kept alive by a spare
-    dc->bitmap_handle = 0;
-    static_cast<DcAttributes&>(*dc) = DcAttributes{};
-    SpareDcs& s = spare_dcs();
-    std::lock_guard lock(s.mu);
-    if (s.list.size() < SpareDcs::kMax) s.list.push_back(std::move(dc));
-}
-
-HDC add_dc(const std::shared_ptr<DeviceContext>& dc) {
-    uint32_t h = dcs().add(dc);
-    if (!h) {
-        std::lock_guard sel(selection_mutex());
-        std::lock_guard lock(dc->mu);
-        detach_all(*dc);
-    }
-    return rt::to_handle<HDC>(h);
+// A new DC of `kind` in a fresh DC's state, with `init` run on it before its handle is given
+// out; NULL when every slot is in use.
+template <class Init>
+HDC make_dc(DcKind kind, Init init) {
+    const Selected& fresh = defaults(kind);
+    int32_t index = pool().take();
+    if (index < 0) return nullptr;
+    DeviceContext& dc = pool().at(static_cast<uint32_t>(index));
+    std::lock_guard lock(dc.mu);
+    static_cast<DcAttributes&>(dc) = DcAttributes{};
+    static_cast<Selected&>(dc) = fresh;
+    dc.kind = kind;
+    init(dc);
+    dc.generation = static_cast<uint16_t>(dc.generation % DcPool::kMaxGeneration + 1);
+    dc.handle = (uint32_t{rt::kDeviceContext} << 28) | (uint32_t{dc.generation} << 16) |
+                static_cast<uint32_t>(index);
+    return rt::to_handle<HDC>(dc.handle);
 }
 
 // Runs fn on the DC under its lock; `fail` for a stale handle.
 template <class R, class Fn>
 R with_dc(HDC hdc, R fail, Fn fn) {
-    auto dc = get_dc(hdc);
+    DcLock dc(hdc);
     if (!dc) return fail;
-    std::lock_guard lock(dc->mu);
     return fn(*dc);
 }
 
@@ -139,36 +139,32 @@ bool is_display(LPCSTR name) {
 
 HDC CreateDCA(LPCSTR pwszDriver, LPCSTR, LPCSTR, const void*) {
     if (!is_display(pwszDriver)) return nullptr;
-    return add_dc(new_dc(DcKind::kDisplay));
+    return make_dc(DcKind::kDisplay, [](DeviceContext&) {});
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
-    if (hdc && !dcs().visit(handle_value(hdc), false, [](const DeviceContext&) { return true; }))
-        return nullptr;
-    return add_dc(new_dc(DcKind::kMemory));
+    if (hdc && !dc_alive(hdc)) return nullptr;
+    return make_dc(DcKind::kMemory, [](DeviceContext&) {});
 }
 
-// A DC that another thread still holds (it looked the handle up just before) releases what it
-// holds and goes with the last reference; otherwise it becomes a spare.
+// What the DC has selected is released at once (the objects can be deleted when this
+// returns); its slot waits, with the handle refused, for a later DC.
 BOOL DeleteDC(HDC hdc) {
-    auto dc = dcs().remove(handle_value(hdc));
-    if (!dc) return FALSE;
-    bool alone, defaults;
+    std::shared_ptr<Bitmap> surface;  // let go after the DC's lock
+    uint32_t index;
     {
-        std::lock_guard lock(dc->mu);  // also: what the other holder did before is seen here
-        alone = dc.use_count() == 1;
-        defaults = holds_defaults(*dc);
+        DcLock dc(hdc);
+        if (!dc) return FALSE;
+        index = dc->handle & 0xFFFF;
+        dc->handle = 0;
+        // A surface DC's bitmap is held, not selected: it never counted as a selection.
+        if (dc->kind == DcKind::kMemory) uncount_selection(dc->bitmap);
+        uncount_selection(dc->brush);
+        uncount_selection(dc->pen);
+        uncount_selection(dc->font);
+        surface = std::move(dc->surface);
     }
-    if (!alone || !defaults) {
-        std::lock_guard sel(selection_mutex());
-        std::lock_guard lock(dc->mu);
-        if (!alone) {
-            detach_all(*dc);
-            return TRUE;
-        }
-        attach_defaults(*dc);
-    }
-    keep_spare(std::move(dc));
+    pool().give(index);
     return TRUE;
 }
 
@@ -226,7 +222,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-    if (!get_dc(hdc)) return 0;
+    if (!dc_alive(hdc)) return 0;
     switch (index) {
         case TECHNOLOGY:
             return DT_RASDISPLAY;
@@ -270,6 +266,19 @@ BOOL GdiFlush() {
 
 namespace rt::gdi {
 
+DeviceContext* lock_dc(uint32_t handle) {
+    DeviceContext* dc = pool().slot(handle);
+    if (!dc) return nullptr;
+    dc->mu.lock();
+    if (dc->handle == handle) return dc;
+    dc->mu.unlock();
+    return nullptr;
+}
+
+bool dc_alive(HDC h) {
+    return static_cast<bool>(DcLock(h));
+}
+
 bool bitmap_surface(HBITMAP bitmap, SurfaceInfo* out) {
     auto b = get_object<Bitmap>(bitmap, OBJ_BITMAP);
     if (!b || !out) return false;
@@ -279,9 +288,8 @@ bool bitmap_surface(HBITMAP bitmap, SurfaceInfo* out) {
 }
 
 bool dc_surface(HDC hdc, SurfaceInfo* out) {
-    auto dc = get_dc(hdc);
+    DcLock dc(hdc);
     if (!dc || !out) return false;
-    std::lock_guard lock(dc->mu);
     if (!dc->bitmap) return false;
     const PixelView& v = dc->bitmap->view;
     *out = {v.bits, v.width, v.height, v.stride, v.bpp, v.top_down};
@@ -291,12 +299,13 @@ bool dc_surface(HDC hdc, SurfaceInfo* out) {
 HDC create_surface_dc(HBITMAP surface, POINT origin, const RECT& clip) {
     auto bitmap = get_object<Bitmap>(surface, OBJ_BITMAP);
     if (!bitmap) return nullptr;
-    auto dc = new_dc(DcKind::kSurface);
-    dc->bitmap = std::move(bitmap);
-    dc->bitmap_handle = handle_value(surface);
-    dc->origin = origin;
-    dc->base_clip = clip;
-    return add_dc(dc);
+    return make_dc(DcKind::kSurface, [&](DeviceContext& dc) {
+        dc.bitmap = bitmap.get();
+        dc.bitmap_handle = handle_value(surface);
+        dc.surface = std::move(bitmap);
+        dc.origin = origin;
+        dc.base_clip = clip;
+    });
 }
 
 bool set_surface_dc_geometry(HDC hdc, POINT origin, const RECT& clip) {

@@ -65,9 +65,8 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
     uint32_t argb;
     bool paints;
     if (!lprc || !fill_color(hbr, &argb, &paints)) return 0;
-    auto dc = get_dc(hDC);
+    DcLock dc(hDC);
     if (!dc) return 0;
-    std::lock_guard lock(dc->mu);
     Target t;
     if (!target_of(*dc, &t)) return 0;
     if (paints)

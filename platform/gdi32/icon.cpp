@@ -260,9 +260,8 @@ BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWi
                static_cast<LONG>(std::min<int64_t>(yTop + h, INT32_MAX))};
         FillRect(hdc, &r, hbrFlickerFreeDraw);
     }
-    auto dc = get_dc(hdc);
+    DcLock dc(hdc);
     if (!dc) return FALSE;
-    std::lock_guard lock(dc->mu);
     Target t;
     if (!target_of(*dc, &t)) return FALSE;
     Box full = device_box(t, xLeft, yTop, w, h);

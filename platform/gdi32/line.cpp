@@ -99,9 +99,8 @@ HPEN CreatePen(int iStyle, int cWidth, COLORREF color) {
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
-    auto dc = get_dc(hdc);
+    DcLock dc(hdc);
     if (!dc) return FALSE;
-    std::lock_guard lock(dc->mu);
     Target t;
     POINT from = dc->position;
     dc->position = {x, y};

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/kernel32/kernel32.h"
 
@@ -14,6 +15,20 @@ namespace {
 
 constexpr int kStockCount = 18;
 constexpr int64_t kMaxBitmapBytes = int64_t{256} << 20;
+
+void describe(Bitmap& b) {
+    BITMAP& bm = b.description.dsBm;
+    bm.bmType = 0;
+    bm.bmWidth = b.view.width;
+    bm.bmHeight = b.view.height;
+    bm.bmWidthBytes = b.view.stride;
+    bm.bmPlanes = 1;
+    bm.bmBitsPixel = static_cast<WORD>(b.view.bpp);
+    bm.bmBits = b.is_dib ? b.view.bits : nullptr;
+    if (!b.is_dib) return;
+    b.description.dsBmih = b.header;
+    std::memcpy(b.description.dsBitfields, b.bitfields, sizeof b.bitfields);
+}
 
 struct Stock {
     std::array<std::shared_ptr<GdiObject>, kStockCount> objects;
@@ -70,8 +85,10 @@ void make_stock(Stock& s) {
         o[i]->stock = true;
         s.handles[i] = objects().add(o[i]);
     }
-    s.bitmap = make_bitmap(1, 1, 1, false);
-    s.bitmap->stock = true;
+    auto bitmap = make_bitmap(1, 1, 1, false);
+    bitmap->stock = true;
+    describe(*bitmap);
+    s.bitmap = std::move(bitmap);
     s.bitmap_handle = objects().add(s.bitmap);
 }
 
@@ -84,39 +101,25 @@ Stock& stock() {
     return *s;
 }
 
-void selections_changed(GdiObject* obj, int delta) {
-    if (obj) obj->selections.fetch_add(delta, std::memory_order_relaxed);
-}
-
+// Selects obj into a slot of the DC and returns the handle it held. The new object is counted
+// before the old one is released, so selecting what is selected changes nothing.
 template <class T>
-void swap_slot(std::shared_ptr<T>& slot, uint32_t& slot_handle,
-               const std::shared_ptr<GdiObject>& obj, uint32_t handle) {
-    selections_changed(slot.get(), -1);
-    slot = std::static_pointer_cast<T>(obj);
-    slot_handle = handle;
-    selections_changed(slot.get(), +1);
+uint32_t swap_slot(T*& slot, uint32_t& slot_handle, GdiObject* obj, uint32_t handle) {
+    count_selection(obj);
+    uncount_selection(slot);
+    slot = static_cast<T*>(obj);
+    return std::exchange(slot_handle, handle);
 }
 
-int fill_bitmap_info(const Bitmap& b, int size, void* out) {
-    BITMAP bm{};
-    bm.bmType = 0;
-    bm.bmWidth = b.view.width;
-    bm.bmHeight = b.view.height;
-    bm.bmWidthBytes = b.view.stride;
-    bm.bmPlanes = 1;
-    bm.bmBitsPixel = static_cast<WORD>(b.view.bpp);
-    bm.bmBits = b.is_dib ? b.view.bits : nullptr;
+// A DIB section answers with a DIBSECTION when there is room for one, any bitmap with a BITMAP.
+int copy_description(const Bitmap& b, int size, void* out) {
     if (b.is_dib && size >= static_cast<int>(sizeof(DIBSECTION))) {
-        DIBSECTION ds{};
-        ds.dsBm = bm;
-        ds.dsBmih = b.header;
-        std::memcpy(ds.dsBitfields, b.bitfields, sizeof ds.dsBitfields);
-        std::memcpy(out, &ds, sizeof ds);
-        return sizeof ds;
+        std::memcpy(out, &b.description, sizeof(DIBSECTION));
+        return sizeof(DIBSECTION);
     }
     if (size < static_cast<int>(sizeof(BITMAP))) return 0;
-    std::memcpy(out, &bm, sizeof bm);
-    return sizeof bm;
+    std::memcpy(out, &b.description.dsBm, sizeof(BITMAP));
+    return sizeof(BITMAP);
 }
 
 int copy_out(const void* src, int src_size, int size, void* out) {
@@ -151,27 +154,14 @@ HandleTable<GdiObject>& objects() {
     return *t;
 }
 
-HandleTable<DeviceContext>& dcs() {
-    static auto* t = new HandleTable<DeviceContext>(kDeviceContext);
-    return *t;
-}
-
 rt::LightMutex& selection_mutex() {
     static auto* m = new rt::LightMutex;
     return *m;
 }
 
-uint32_t handle_value(const void* h) {
-    auto v = reinterpret_cast<uintptr_t>(h);
-    return v > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(v);
-}
-
-std::shared_ptr<DeviceContext> get_dc(HDC h) {
-    return dcs().get(handle_value(h));
-}
-
 HGDIOBJ add_object(std::shared_ptr<GdiObject> obj) {
     stock();  // stock objects take the first handles
+    if (obj->type == OBJ_BITMAP) describe(static_cast<Bitmap&>(*obj));
     return to_handle<HGDIOBJ>(objects().add(std::move(obj)));
 }
 
@@ -186,32 +176,6 @@ uint32_t stock_handle(int index) {
     if (index == -1) return stock().bitmap_handle;
     if (index < 0 || index >= kStockCount) return 0;
     return stock().handles[index];
-}
-
-void attach(DeviceContext& dc, const std::shared_ptr<GdiObject>& obj, uint32_t handle) {
-    switch (obj->type) {
-        case OBJ_BITMAP:
-            swap_slot(dc.bitmap, dc.bitmap_handle, obj, handle);
-            break;
-        case OBJ_BRUSH:
-            swap_slot(dc.brush, dc.brush_handle, obj, handle);
-            break;
-        case OBJ_PEN:
-            swap_slot(dc.pen, dc.pen_handle, obj, handle);
-            break;
-        case OBJ_FONT:
-            swap_slot(dc.font, dc.font_handle, obj, handle);
-            break;
-    }
-}
-
-void detach_all(DeviceContext& dc) {
-    // A surface DC's bitmap is held, not selected: it never counted as a selection.
-    if (dc.kind != DcKind::kSurface) selections_changed(dc.bitmap.get(), -1);
-    selections_changed(dc.brush.get(), -1);
-    selections_changed(dc.pen.get(), -1);
-    selections_changed(dc.font.get(), -1);
-    dc.bitmap.reset(), dc.brush.reset(), dc.pen.reset(), dc.font.reset();
 }
 
 RECT rect_of(const Box& b) {
@@ -266,48 +230,56 @@ HGDIOBJ GetStockObject(int i) {
     return rt::to_handle<HGDIOBJ>(stock_handle(i));
 }
 
+// The object is looked up without a reference: while selection_mutex() is held it cannot be
+// deleted, and once selected its count keeps it.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
-    auto obj = objects().get(handle_value(h));
-    auto dc = get_dc(hdc);
-    if (!obj || !dc) return nullptr;
+    uint32_t value = handle_value(h);
+    std::unique_lock sel(selection_mutex());
+    auto* obj = objects().visit(value, static_cast<GdiObject*>(nullptr),
+                                [](const GdiObject& o) { return const_cast<GdiObject*>(&o); });
+    if (!obj) return nullptr;
     if (obj->type == OBJ_REGION) {
+        sel.unlock();
         return reinterpret_cast<HGDIOBJ>(
             static_cast<intptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(h))));
     }
-    std::lock_guard sel(selection_mutex());
-    std::lock_guard lock(dc->mu);
-    uint32_t previous = 0;
+    DcLock dc(hdc);
+    if (!dc) return nullptr;
+    uint32_t previous;
     switch (obj->type) {
         case OBJ_BITMAP:
             if (dc->kind != DcKind::kMemory) return nullptr;
             if (dc->bitmap == obj) return h;
-            if (!obj->stock && obj->selections.load() > 0) return nullptr;  // in another DC
-            previous = dc->bitmap_handle;
+            if (!obj->stock && obj->selections.load(std::memory_order_relaxed) > 0)
+                return nullptr;  // in another DC
+            previous = swap_slot(dc->bitmap, dc->bitmap_handle, obj, value);
             break;
         case OBJ_BRUSH:
-            previous = dc->brush_handle;
+            previous = swap_slot(dc->brush, dc->brush_handle, obj, value);
             break;
         case OBJ_PEN:
-            previous = dc->pen_handle;
+            previous = swap_slot(dc->pen, dc->pen_handle, obj, value);
             break;
         case OBJ_FONT:
-            previous = dc->font_handle;
+            previous = swap_slot(dc->font, dc->font_handle, obj, value);
             break;
         default:
             return nullptr;
     }
-    attach(*dc, obj, handle_value(h));
     return rt::to_handle<HGDIOBJ>(previous);
 }
 
 BOOL DeleteObject(HGDIOBJ ho) {
+    enum { kGone, kStock, kSelected, kLive };
+    uint32_t value = handle_value(ho);
+    std::shared_ptr<GdiObject> deleted;  // freed after the lock is released
     std::lock_guard sel(selection_mutex());
-    auto obj = objects().get(handle_value(ho));
-    if (!obj) return FALSE;
-    if (obj->stock) return TRUE;
-    if (obj->selections.load() > 0) return FALSE;
-    objects().remove(handle_value(ho));
-    return TRUE;
+    int state = objects().visit(value, int{kGone}, [](const GdiObject& obj) -> int {
+        if (obj.stock) return kStock;
+        return obj.selections.load(std::memory_order_acquire) > 0 ? kSelected : kLive;
+    });
+    if (state == kLive) deleted = objects().remove(value);
+    return state == kStock || state == kLive;
 }
 
 // Both queries read under the table's lock without taking a reference: an object's type and
@@ -318,7 +290,7 @@ int GetObjectA(HANDLE h, int c, LPVOID pv) {
         if (!pv) return object_size(obj);
         switch (obj.type) {
             case OBJ_BITMAP:
-                return fill_bitmap_info(static_cast<const Bitmap&>(obj), c, pv);
+                return copy_description(static_cast<const Bitmap&>(obj), c, pv);
             case OBJ_BRUSH:
                 return copy_out(&static_cast<const Brush&>(obj).log, sizeof(LOGBRUSH), c, pv);
             case OBJ_PEN:
@@ -333,17 +305,17 @@ int GetObjectA(HANDLE h, int c, LPVOID pv) {
 
 DWORD GetObjectType(HGDIOBJ h) {
     uint32_t value = handle_value(h);
-    if (value >> 28 == rt::kDeviceContext)
-        return dcs().visit(value, DWORD{0}, [](const DeviceContext& dc) -> DWORD {
-            return dc.kind == DcKind::kMemory ? OBJ_MEMDC : OBJ_DC;
-        });
+    if (value >> 28 == rt::kDeviceContext) {
+        DcLock dc(value);
+        if (!dc) return 0;
+        return dc->kind == DcKind::kMemory ? OBJ_MEMDC : OBJ_DC;
+    }
     return objects().visit(value, DWORD{0}, [](const GdiObject& obj) { return obj.type; });
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
-    auto dc = get_dc(hdc);
+    DcLock dc(hdc);
     if (!dc) return nullptr;
-    std::lock_guard lock(dc->mu);
     switch (type) {
         case OBJ_BITMAP:
             return rt::to_handle<HGDIOBJ>(dc->bitmap_handle);

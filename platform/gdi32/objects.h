@@ -1,7 +1,9 @@
 // GDI's objects behind checked handles: bitmaps, brushes, pens, fonts and regions in one table
-// (kind kGdiObject), device contexts in another (kind kDeviceContext). A DC holds its selected
-// objects by shared_ptr and counts itself in their `selections`, so an object selected into a DC
-// cannot be deleted and a deleted handle's memory lives until no DC uses it.
+// (kind kGdiObject), device contexts in a pool of their own (kind kDeviceContext). A DC points
+// at its selected objects, and a selected object that is not a stock object counts the DC in
+// its `selections`: it cannot be deleted while selected, so the pointer stays good. A DC's
+// memory is never freed (a deleted DC is kept for the next one), so a DC handle is checked
+// under the DC's own lock.
 #pragma once
 
 #include <algorithm>
@@ -20,12 +22,15 @@ namespace rt::gdi {
 
 class FontInstance;
 
-struct GdiObject {
+// Made with make_shared only: a blit takes a reference to its source DC's bitmap from the DC.
+struct GdiObject : std::enable_shared_from_this<GdiObject> {
     explicit GdiObject(DWORD t) : type(t) {}
     virtual ~GdiObject() = default;
     const DWORD type;  // OBJ_BITMAP, OBJ_BRUSH, ...
     bool stock = false;
-    std::atomic<int> selections{0};  // DCs that hold it selected; changed under selection_mutex()
+    // DCs that hold it selected (stock objects are not counted). Raised under
+    // selection_mutex(); lowered by the DC alone, after which the DC no longer touches it.
+    std::atomic<int> selections{0};
 };
 
 struct Bitmap : GdiObject {
@@ -36,6 +41,9 @@ struct Bitmap : GdiObject {
     BITMAPINFOHEADER header{};  // of a DIB section, as created
     DWORD bitfields[3] = {};
     std::vector<RGBQUAD> palette;
+    // What GetObjectA reports (only dsBm for a bitmap that is no DIB section), written when the
+    // bitmap gets its handle: images ask for it before every drawing.
+    DIBSECTION description{};
 };
 
 struct Brush : GdiObject {
@@ -75,44 +83,80 @@ struct DcAttributes {
     std::optional<RECT> clip;       // the selected clip region, device coordinates
 };
 
-struct DeviceContext : DcAttributes {
-    // Set before the DC is registered and never changed while it is, so it is read without mu.
-    DcKind kind = DcKind::kMemory;
-    rt::LightMutex mu;               // guards everything else
-    std::shared_ptr<Bitmap> bitmap;  // selected (memory DC) or painted (surface DC)
+// What a DC has selected, with the handles it reports. A new DC holds the stock brush, pen and
+// font, and a memory DC the stock 1x1 bitmap.
+struct Selected {
+    Bitmap* bitmap = nullptr;  // selected (memory DC) or painted (surface DC)
     uint32_t bitmap_handle = 0;
-    std::shared_ptr<Brush> brush;
+    Brush* brush = nullptr;
     uint32_t brush_handle = 0;
-    std::shared_ptr<Pen> pen;
+    Pen* pen = nullptr;
     uint32_t pen_handle = 0;
-    std::shared_ptr<Font> font;
+    Font* font = nullptr;
     uint32_t font_handle = 0;
 };
 
+struct DeviceContext : DcAttributes, Selected {
+    rt::LightMutex mu;    // guards everything, `handle` included
+    uint32_t handle = 0;  // while the DC is live; 0 once deleted
+    uint16_t generation = 0;
+    DcKind kind = DcKind::kMemory;
+    // A surface DC keeps its surface's pixel memory alive, even if the handle is deleted.
+    std::shared_ptr<Bitmap> surface;
+};
+
 HandleTable<GdiObject>& objects();
-HandleTable<DeviceContext>& dcs();
-// Held while selections change or an object is deleted.
+// Held while selections are raised or an object is deleted.
 rt::LightMutex& selection_mutex();
 
-uint32_t handle_value(const void* h);
+inline uint32_t handle_value(const void* h) {
+    auto v = reinterpret_cast<uintptr_t>(h);
+    return v > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(v);
+}
 template <class T>
 std::shared_ptr<T> get_object(const void* h, DWORD type) {
     auto obj = objects().get(handle_value(h));
     if (!obj || obj->type != type) return nullptr;
     return std::static_pointer_cast<T>(std::move(obj));
 }
-std::shared_ptr<DeviceContext> get_dc(HDC h);
+
+// The DC of a handle, locked; null (nothing locked) for a deleted, foreign or malformed one.
+DeviceContext* lock_dc(uint32_t handle);
+
+// A DC looked up and held locked for the scope; false for a bad handle.
+class DcLock {
+  public:
+    explicit DcLock(HDC h) : dc_(lock_dc(handle_value(h))) {}
+    explicit DcLock(uint32_t handle) : dc_(lock_dc(handle)) {}
+    ~DcLock() {
+        if (dc_) dc_->mu.unlock();
+    }
+    DcLock(const DcLock&) = delete;
+    DcLock& operator=(const DcLock&) = delete;
+    explicit operator bool() const { return dc_ != nullptr; }
+    DeviceContext* operator->() const { return dc_; }
+    DeviceContext& operator*() const { return *dc_; }
+
+  private:
+    DeviceContext* dc_;
+};
+
+// Whether a DC handle is live.
+bool dc_alive(HDC h);
 
 // Registers a new object; NULL when the table is full.
 HGDIOBJ add_object(std::shared_ptr<GdiObject> obj);
 const std::shared_ptr<GdiObject>& stock_object(int index);  // null for a bad index
 uint32_t stock_handle(int index);
 
-// Selects obj (of handle `handle`) into dc's slot for its type, releasing the previous one.
-// Caller holds selection_mutex() and dc.mu, unless dc is not registered yet and obj is a stock
-// object (stock objects are never deleted, so their count needs no lock).
-void attach(DeviceContext& dc, const std::shared_ptr<GdiObject>& obj, uint32_t handle);
-void detach_all(DeviceContext& dc);
+// A DC's selection counted in obj (stock objects are not counted). Raising needs
+// selection_mutex(), so that the object cannot be deleted meanwhile.
+inline void count_selection(GdiObject* obj) {
+    if (obj && !obj->stock) obj->selections.fetch_add(1, std::memory_order_relaxed);
+}
+inline void uncount_selection(GdiObject* obj) {
+    if (obj && !obj->stock) obj->selections.fetch_sub(1, std::memory_order_release);
+}
 
 // Where a DC draws: its pixels and the clip rectangle in device coordinates (already inside
 // the surface). Empty (false) when the DC has no pixel memory.

@@ -86,11 +86,10 @@ void rop_row(const PixelView& v, int32_t x, int32_t y, int32_t n, const uint32_t
 }
 
 bool source_of(HDC hdc, Source* out) {
-    auto dc = get_dc(hdc);
+    DcLock dc(hdc);
     if (!dc) return false;
-    std::lock_guard lock(dc->mu);
     if (!dc->bitmap || !dc->bitmap->view.bits) return false;
-    out->bitmap = dc->bitmap;
+    out->bitmap = std::static_pointer_cast<Bitmap>(dc->bitmap->shared_from_this());
     out->view = dc->bitmap->view;
     out->origin = dc->origin;
     return true;

@@ -116,10 +116,9 @@ int CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode) {
 }
 
 int SelectClipRgn(HDC hdc, HRGN hrgn) {
-    auto dc = get_dc(hdc);
     auto r = hrgn ? get_object<Region>(hrgn, OBJ_REGION) : nullptr;
+    DcLock dc(hdc);
     if (!dc || (hrgn && !r)) return ERROR;
-    std::lock_guard lock(dc->mu);
     if (!r) {
         dc->clip.reset();
         return SIMPLEREGION;
@@ -130,9 +129,8 @@ int SelectClipRgn(HDC hdc, HRGN hrgn) {
 }
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
-    auto dc = get_dc(hdc);
+    DcLock dc(hdc);
     if (!dc) return ERROR;
-    std::lock_guard lock(dc->mu);
     RECT add = shifted(RECT{left, top, right, bottom}, dc->origin);
     RECT now = dc->clip ? *dc->clip : add;
     dc->clip = rect_of(intersect(box_of(now), box_of(add)));
@@ -140,9 +138,8 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
 }
 
 int GetClipBox(HDC hdc, LPRECT lprect) {
-    auto dc = get_dc(hdc);
+    DcLock dc(hdc);
     if (!dc || !lprect) return ERROR;
-    std::lock_guard lock(dc->mu);
     Target t;
     RECT box{0, 0, 0, 0};
     if (target_of(*dc, &t))

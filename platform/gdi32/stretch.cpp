@@ -226,9 +226,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     if (!rop_uses_source(op)) return PatBlt(hdcDest, xDest, yDest, wDest, hDest, rop);
     Source src;
     if (!source_of(hdcSrc, &src)) return FALSE;
-    auto dc = get_dc(hdcDest);
+    DcLock dc(hdcDest);
     if (!dc) return FALSE;
-    std::lock_guard lock(dc->mu);
     Target t;
     if (!target_of(*dc, &t)) return FALSE;
     if (!wDest || !hDest || !wSrc || !hSrc) return TRUE;

@@ -28,7 +28,7 @@ std::shared_ptr<FontInstance> instance_of(Font& f) {
 // Caller holds dc.mu.
 bool layout(DeviceContext& dc, LPCSTR text, int count, Run* run) {
     std::lock_guard lock(engine_mutex());
-    auto font = dc.font ? dc.font : std::static_pointer_cast<Font>(stock_object(SYSTEM_FONT));
+    Font* font = dc.font ? dc.font : static_cast<Font*>(stock_object(SYSTEM_FONT).get());
     run->font = instance_of(*font);
     if (!run->font) return false;
     run->glyphs.reserve(static_cast<size_t>(count));
@@ -113,9 +113,8 @@ void draw_run(const Target& t, const DeviceContext& dc, const Run& run, POINT at
 template <class Fn>
 BOOL with_run(HDC hdc, LPCSTR text, int count, Fn fn) {
     if (count < 0 || (count > 0 && !text)) return FALSE;
-    auto dc = get_dc(hdc);
+    DcLock dc(hdc);
     if (!dc) return FALSE;
-    std::lock_guard lock(dc->mu);
     Run run;
     if (!layout(*dc, text, count, &run)) return FALSE;
     return fn(*dc, run);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/gdi32/surface.h"
 #include "tests/platform/gdi32/canvas.h"
 
 using gdi_test::Canvas;
@@ -88,6 +89,63 @@ TEST(BitBlt, EveryPixelOfA24BitRowCrossesDepthsWhateverTheWidth) {
                 EXPECT_EQ(dst.px(w + 1, y + 1), 0xFF000000u);
             }
             EXPECT_EQ(dst.count(0xFF000000u), (w + 2) * 4 - w * 3);
+        }
+    }
+}
+
+// Image controls repaint by copying their bitmap into the window surface. Every width (a column,
+// rows shorter and longer than the copy's blocks of pixels, rows with and without padding, so
+// that the last pixel may end the bitmap's memory), both depths and row orders, and positions
+// where the window's clip or the surface cuts the image on each side (so the copy starts
+// inside a row): each pixel lands in place, opaque from 24 bits, and nothing else changes.
+TEST(DrawBitmap, CopiesEveryPixelInPlaceWhereverTheClipCutsIt) {
+    constexpr uint32_t kBackground = 0xFF0000EEu;
+    struct Place {
+        POINT origin;
+        int x, y;
+        int clip_left, clip_top, clip_right_cut, clip_bottom_cut;  // cuts from the far edges
+    };
+    const Place places[] = {
+        {{0, 0}, 2, 2, 0, 0, 0, 0},    // all of it
+        {{1, 2}, -1, -2, 2, 3, 0, 0},  // cut on the left and at the top
+        {{0, 0}, 5, 6, 0, 0, 0, 0},    // cut by the surface on the right and at the bottom
+        {{3, 1}, 0, 0, 0, 0, 2, 4},    // cut by the clip on the right and at the bottom
+    };
+    for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 17, 33, 226}) {
+        for (int bpp : {24, 32}) {
+            for (bool top_down : {true, false}) {
+                Canvas image(w, 5, bpp, top_down);
+                for (int y = 0; y < 5; ++y)
+                    for (int x = 0; x < w; ++x)
+                        image.set(x, y, 0x40000000u | (0x010203u * (1 + x + 61 * y) & 0xFFFFFF));
+                SelectObject(image.dc, image.old);  // a bitmap in a DC is not drawn
+                for (const Place& p : places) {
+                    SCOPED_TRACE(testing::Message() << w << "x5x" << bpp << (top_down ? " td" : "")
+                                                    << " at " << p.x << "," << p.y);
+                    Canvas window(w + 4, 9, 32);
+                    window.fill(kBackground);
+                    RECT clip{p.clip_left, p.clip_top, window.w - p.clip_right_cut,
+                              window.h - p.clip_bottom_cut};
+                    HDC dc = rt::gdi::create_surface_dc(window.bmp, p.origin, clip);
+                    ASSERT_TRUE(rt::gdi::draw_bitmap(dc, image.bmp, p.x, p.y, 0, 0));
+                    DeleteDC(dc);
+                    int left = p.origin.x + p.x, top = p.origin.y + p.y;
+                    for (int y = 0; y < window.h; ++y) {
+                        for (int x = 0; x < window.w; ++x) {
+                            bool inside = x >= clip.left && x < clip.right && y >= clip.top &&
+                                          y < clip.bottom && x >= left && x < left + w &&
+                                          y >= top && y < top + 5;
+                            uint32_t want = kBackground;
+                            if (inside) {
+                                want = image.px(x - left, y - top);
+                                if (bpp == 24) want |= 0xFF000000u;
+                            }
+                            ASSERT_EQ(window.px(x, y), want) << "at " << x << "," << y;
+                        }
+                    }
+                }
+                SelectObject(image.dc, image.bmp);
+            }
         }
     }
 }

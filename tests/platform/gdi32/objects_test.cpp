@@ -185,6 +185,19 @@ TEST(DeviceContexts, EveryNewDcStartsWithTheDefaults) {
     DeleteObject(clip);
 }
 
+// Paints and drawings make and delete a DC every time; a deleted DC's handle must not come back
+// as a live one soon after (a program holding on to it would reach someone else's DC).
+TEST(DeviceContexts, ADeletedHandleIsNotGivenOutAgainSoon) {
+    HDC first = CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(DeleteDC(first));
+    for (int round = 0; round < 10000; ++round) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        ASSERT_NE(dc, first) << "after " << round << " DCs";
+        ASSERT_EQ(GetObjectType(first), 0u);
+        ASSERT_TRUE(DeleteDC(dc));
+    }
+}
+
 TEST(StockObjects, ExistSurviveDeletionAndDescribeThemselves) {
     struct Row {
         int index;
