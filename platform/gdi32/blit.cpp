@@ -1,4 +1,5 @@
 // BitBlt and PatBlt.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -241,9 +242,15 @@ bool draw_bitmap(HDC to, HBITMAP bitmap, int x, int y, int cx, int cy) {
     if (cy <= 0) cy = src.height;
     Target t;
     if (!target_of(*dc, &t)) return false;
-    Box d = device_box(t, x, y, cx, cy), s{0, 0, cx, cy};
-    if (src.bits && clip_pair(&d, &s, box_of(t.clip), {0, 0, src.width, src.height}))
-        copy_rows(t, d, src, s, Rop::kSrcCopy);
+    // The image's rectangle on the surface, cut by the clip (which lies inside the surface) and
+    // by the image's own size.
+    int64_t left = int64_t{x} + t.origin.x, top = int64_t{y} + t.origin.y;
+    Box d{std::max<int64_t>(left, t.clip.left), std::max<int64_t>(top, t.clip.top),
+          std::min<int64_t>(left + std::min(cx, src.width), t.clip.right),
+          std::min<int64_t>(top + std::min(cy, src.height), t.clip.bottom)};
+    if (src.bits && !d.empty())
+        copy_rows(t, d, src, {d.left - left, d.top - top, d.right - left, d.bottom - top},
+                  Rop::kSrcCopy);
     return true;
 }
 

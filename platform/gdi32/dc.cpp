@@ -29,6 +29,7 @@ class DcPool {
   public:
     static constexpr uint32_t kChunkSize = 64;
     static constexpr uint32_t kMaxDcs = 0xFFFF;  // slot 0xFFFF is never used
+    static constexpr uint32_t kRing = 0x10000;   // the free list's ring, a power of two
     static constexpr uint32_t kMaxGeneration = 0xFFF;
     // A free slot is taken again only when this many are free: a deleted DC's handle comes
     // back only after kKeepFree * kMaxGeneration DCs, not after kMaxGeneration.
@@ -46,7 +47,7 @@ class DcPool {
         std::lock_guard lock(mu_);
         if (free_count_ > kKeepFree || (made_ == kMaxDcs && free_count_ > 0)) {
             uint16_t index = free_[free_head_];
-            free_head_ = (free_head_ + 1) % kMaxDcs;
+            free_head_ = (free_head_ + 1) % kRing;
             --free_count_;
             return index;
         }
@@ -60,7 +61,7 @@ class DcPool {
     // Gives back the slot of a deleted DC, oldest taken first.
     void give(uint32_t index) {
         std::lock_guard lock(mu_);
-        free_[(free_head_ + free_count_) % kMaxDcs] = static_cast<uint16_t>(index);
+        free_[(free_head_ + free_count_) % kRing] = static_cast<uint16_t>(index);
         ++free_count_;
     }
 
@@ -73,16 +74,19 @@ class DcPool {
     rt::SpinLock mu_;
     uint32_t made_ = 0;  // slots in use or free; the next new slot
     uint32_t free_head_ = 0, free_count_ = 0;
-    uint16_t free_[kMaxDcs] = {};  // a ring of free slots
+    uint16_t free_[kRing] = {};  // a ring of free slots
 };
 
+// Constant-initialised and never destroyed: DCs are deleted at any time, up to the process's
+// last destructors.
+constinit DcPool g_pool;
+
 DcPool& pool() {
-    static auto* p = new DcPool;  // lives as long as the process: DCs are deleted at any time
-    return *p;
+    return g_pool;
 }
 
 // What a new DC holds: the stock brush, pen and font, and in a memory DC the stock bitmap.
-const Selected& defaults(DcKind kind) {
+[[gnu::always_inline]] inline const Selected& defaults(DcKind kind) {
     static const std::array<Selected, 2> d = [] {
         auto slot = [](int index, auto** object, uint32_t* handle) {
             using T = std::remove_pointer_t<std::remove_reference_t<decltype(*object)>>;
@@ -113,7 +117,8 @@ HDC make_dc(DcKind kind, Init init) {
     static_cast<Selected&>(dc) = fresh;
     dc.kind = kind;
     init(dc);
-    dc.generation = static_cast<uint16_t>(dc.generation % DcPool::kMaxGeneration + 1);
+    dc.generation =
+        static_cast<uint16_t>(dc.generation == DcPool::kMaxGeneration ? 1 : dc.generation + 1);
     dc.handle = (uint32_t{rt::kDeviceContext} << 28) | (uint32_t{dc.generation} << 16) |
                 static_cast<uint32_t>(index);
     return rt::to_handle<HDC>(dc.handle);

@@ -149,16 +149,6 @@ Bitmap::~Bitmap() {
     std::free(view.bits);
 }
 
-HandleTable<GdiObject>& objects() {
-    static auto* t = new HandleTable<GdiObject>(kGdiObject);
-    return *t;
-}
-
-rt::LightMutex& selection_mutex() {
-    static auto* m = new rt::LightMutex;
-    return *m;
-}
-
 HGDIOBJ add_object(std::shared_ptr<GdiObject> obj) {
     stock();  // stock objects take the first handles
     if (obj->type == OBJ_BITMAP) describe(static_cast<Bitmap&>(*obj));

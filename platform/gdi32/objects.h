@@ -105,9 +105,15 @@ struct DeviceContext : DcAttributes, Selected {
     std::shared_ptr<Bitmap> surface;
 };
 
-HandleTable<GdiObject>& objects();
+inline HandleTable<GdiObject>& objects() {
+    static auto* t = new HandleTable<GdiObject>(rt::kGdiObject);
+    return *t;
+}
 // Held while selections are raised or an object is deleted.
-rt::LightMutex& selection_mutex();
+inline rt::LightMutex& selection_mutex() {
+    static constinit rt::LightMutex m;  // nothing to construct or destroy
+    return m;
+}
 
 inline uint32_t handle_value(const void* h) {
     auto v = reinterpret_cast<uintptr_t>(h);
