@@ -191,18 +191,13 @@ bool draw_in_state(HDC hdc, HBRUSH fore, const Image& img, int x, int y, int cx,
 
 }  // namespace
 
-BOOL DrawStateA(HDC hdc, HBRUSH hbrFore, DRAWSTATEPROC qfnCallBack, LPARAM lData, WPARAM wData,
-                int x, int y, int cx, int cy, UINT uFlags) {
-    (void)qfnCallBack;
-    Image img{uFlags & kTypeMask, lData, wData};
-    UINT state = uFlags & (DSS_UNION | DSS_DISABLED | DSS_MONO);
-    // A plain bitmap, drawn on every repaint of an image control: the copy checks the DC and
-    // the bitmap and finds the bitmap's size itself.
-    if (img.type == DST_BITMAP && state == DSS_NORMAL)
-        return rt::gdi::draw_bitmap(hdc, reinterpret_cast<HBITMAP>(lData), x, y, cx, cy) ? TRUE
-                                                                                         : FALSE;
+namespace {
+
+// Every case but a plain bitmap.
+[[gnu::noinline]] BOOL draw_state(HDC hdc, HBRUSH fore, const Image& img, int x, int y, int cx,
+                                  int cy, UINT state) {
     if (img.type != DST_BITMAP && img.type != DST_ICON && img.type != DST_TEXT) return FALSE;
-    if (!is_dc(hdc) || !lData) return FALSE;
+    if (!is_dc(hdc) || !img.data) return FALSE;
     if (cx <= 0 || cy <= 0) {
         SIZE natural{};
         if (!natural_size(hdc, img, &natural)) return FALSE;
@@ -211,6 +206,21 @@ BOOL DrawStateA(HDC hdc, HBRUSH hbrFore, DRAWSTATEPROC qfnCallBack, LPARAM lData
     }
     if (cx <= 0 || cy <= 0) return TRUE;  // an empty text or image: nothing to draw
     bool ok = state == DSS_NORMAL ? draw_plain(hdc, img, x, y, cx, cy)
-                                  : draw_in_state(hdc, hbrFore, img, x, y, cx, cy, state);
+                                  : draw_in_state(hdc, fore, img, x, y, cx, cy, state);
     return ok ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL DrawStateA(HDC hdc, HBRUSH hbrFore, DRAWSTATEPROC qfnCallBack, LPARAM lData, WPARAM wData,
+                int x, int y, int cx, int cy, UINT uFlags) {
+    (void)qfnCallBack;
+    UINT type = uFlags & kTypeMask;
+    UINT state = uFlags & (DSS_UNION | DSS_DISABLED | DSS_MONO);
+    // A plain bitmap, drawn on every repaint of an image control: the copy checks the DC and
+    // the bitmap and finds the bitmap's size itself.
+    if (type == DST_BITMAP && state == DSS_NORMAL)
+        return rt::gdi::draw_bitmap(hdc, reinterpret_cast<HBITMAP>(lData), x, y, cx, cy) ? TRUE
+                                                                                         : FALSE;
+    return draw_state(hdc, hbrFore, Image{type, lData, wData}, x, y, cx, cy, state);
 }

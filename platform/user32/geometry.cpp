@@ -1,5 +1,6 @@
 // Window and client rectangles, coordinate mapping, and the frame sizes of the styles.
 #include "platform/user32/internal.h"
+#include "platform/user32/rect_math.h"
 
 namespace user {
 namespace {
@@ -40,8 +41,7 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
     // The parent's client origin on the screen (0, 0 for a top-level window): the window's
     // own client origin less the client's offset in the parent.
     const POINT& origin = window_geometry(*w).origin;
-    *lpRect = w->rect;
-    OffsetRect(lpRect, origin.x - w->client.left, origin.y - w->client.top);
+    *lpRect = rect_offset(w->rect, origin.x - w->client.left, origin.y - w->client.top);
     return TRUE;
 }
 

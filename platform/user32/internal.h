@@ -12,13 +12,17 @@
 
 #include "platform/common/handle_table.h"
 #include "platform/display/display.h"
+#include "platform/kernel32/kernel32.h"
 #include "platform/user32/user32.h"
 #include "platform/user32/user_lock.h"
 
 namespace user {
 
 using Lock = std::lock_guard<UserLock>;
-UserLock& user_lock();
+inline constinit UserLock g_user_lock;
+inline UserLock& user_lock() {
+    return g_user_lock;
+}
 
 // ---- classes ----
 struct Class {
@@ -73,11 +77,40 @@ struct Window {
     } geometry;
 };
 
+// The windows by their handles' slot index, changed and read only under user_lock: a lookup is
+// an index and a comparison of the whole handle (kind, generation and slot), so a stale or
+// foreign handle finds nothing. The handle table issues the handles.
+struct WindowSlot {
+    uint64_t handle = 0;  // 0: a free slot
+    std::shared_ptr<Window> window;
+};
+struct WindowIndex {
+    WindowSlot* slots = nullptr;  // `count` of them
+    size_t count = 0;
+};
+extern WindowIndex g_window_index;
+
 rt::HandleTable<Window>& windows();
+// Makes a new window's handle known to the lookups (once it is registered in the table).
+void index_window(uint32_t handle, const std::shared_ptr<Window>& w);
 std::shared_ptr<Window> get_window(HWND hwnd);  // null for a stale or foreign handle
-// The same without a reference, for a caller that holds user_lock: windows are unregistered
+// hwnd's slot, or null for a stale or foreign handle (the caller holds user_lock).
+inline WindowSlot* window_slot(HWND hwnd) {
+    uint64_t h = rt::from_handle(hwnd);
+    size_t index = h & 0xFFFF;
+    if (index >= g_window_index.count) return nullptr;
+    WindowSlot& s = g_window_index.slots[index];
+    return s.handle == h && h ? &s : nullptr;
+}
+// get_window without a reference, for a caller that holds user_lock: windows are unregistered
 // only under that lock, so the window lives at least until the caller releases it.
-Window* locked_window(HWND hwnd);
+inline Window* locked_window(HWND hwnd) {
+    uint64_t h = rt::from_handle(hwnd);
+    size_t index = h & 0xFFFF;
+    if (index >= g_window_index.count) return nullptr;
+    const WindowSlot& s = g_window_index.slots[index];
+    return s.handle == h ? s.window.get() : nullptr;  // a free slot holds no window
+}
 // Unregisters a window's handle: from then on get_window refuses it on every thread.
 void forget_window_handle(HWND hwnd);
 // Top-level windows in z-order, topmost first.
@@ -89,16 +122,53 @@ std::vector<HWND> descendants(HWND hwnd);
 LRESULT call_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // The window procedure of w, called on this thread (the caller keeps w alive).
 LRESULT call_proc(const Window& w, UINT msg, WPARAM wp, LPARAM lp);
-bool owned_by_current_thread(const Window& w);
+// This thread's id, kept by user32 as well: its windows' calls compare it on every message.
+inline constinit thread_local DWORD t_thread_id = 0;
+inline DWORD current_thread_id() {
+    if (!t_thread_id) t_thread_id = GetCurrentThreadId();
+    return t_thread_id;
+}
+inline bool owned_by_current_thread(const Window& w) {
+    return w.thread_id == current_thread_id();
+}
+// Where a message sent to a window goes, read under user_lock by a caller that has just looked
+// the window up, so that it sends without looking it up again: the procedure, when this thread
+// owns the window; otherwise the message is queued for the owner thread (which is looked up
+// then: this is the rare case).
+struct SendTarget {
+    HWND hwnd = nullptr;
+    WNDPROC proc = nullptr;
+    bool elsewhere = false;  // another thread owns the window
+};
+inline SendTarget send_target(const Window& w) {  // caller holds user_lock
+    bool mine = owned_by_current_thread(w);
+    return {w.hwnd, mine ? w.proc : nullptr, !mine};
+}
+// SendMessageA to a target read before (call without user_lock).
+LRESULT send_elsewhere(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+inline LRESULT send_to(const SendTarget& t, UINT msg, WPARAM wp, LPARAM lp) {
+    if (t.elsewhere) return send_elsewhere(t.hwnd, msg, wp, lp);
+    return t.proc ? t.proc(t.hwnd, msg, wp, lp) : 0;
+}
 // The origin of a window's client area on the screen.
 POINT client_origin(HWND hwnd);
 // Called (with user_lock held) whenever any window's rectangles change or a window goes away:
 // it retires every window's derived geometry.
 void geometry_changed();
+// Bumped by geometry_changed (guarded by user_lock).
+extern uint64_t g_geometry_epoch;
+const Window::Geometry& update_geometry(Window& w);
 // w's derived geometry, brought up to date (call with user_lock held).
-const Window::Geometry& window_geometry(Window& w);
+inline const Window::Geometry& window_geometry(Window& w) {
+    return w.geometry.epoch == g_geometry_epoch ? w.geometry : update_geometry(w);
+}
 bool visible_on_screen(HWND hwnd);    // it and all its ancestors visible
-bool visible_chain(const Window& w);  // the same, with user_lock held
+// The same, with user_lock held.
+inline bool visible_chain(const Window& w) {
+    for (const Window* v = &w; v; v = v->parent ? locked_window(v->parent) : nullptr)
+        if (!(v->style & WS_VISIBLE)) return false;
+    return true;
+}
 bool enabled_chain(HWND hwnd);        // it and all its ancestors enabled
 
 // ---- thread queues ----
@@ -150,7 +220,13 @@ struct ThreadQueue {
 std::shared_ptr<ThreadQueue> current_queue();
 std::shared_ptr<ThreadQueue> queue_of_thread(DWORD thread_id);
 // Tells q's thread that something new arrived (sets `wake`, or self_woken on that thread).
-void wake(ThreadQueue& q);
+void wake_other_thread(ThreadQueue& q);
+inline void wake(ThreadQueue& q) {
+    if (q.thread_id == current_thread_id())
+        q.self_woken = true;  // it is not waiting now; its next wait must not block
+    else
+        wake_other_thread(q);
+}
 // The owner thread's wait for its queue's wake-up; WAIT_OBJECT_0 or WAIT_TIMEOUT.
 DWORD wait_for_wake(ThreadQueue& q, DWORD milliseconds);
 uint64_t now_ms();
@@ -191,9 +267,11 @@ void destroy_surface(Window& w);
 // top-level window's client (surface) coordinates.
 RECT visible_clip(HWND hwnd);
 void mark_dirty(HWND root, const RECT& surface_rect);
+void mark_dirty(Window& root, const RECT& surface_rect);  // caller holds user_lock
 // A DC that paints hwnd's client area on its top-level window's surface, clipped to what can
 // be seen of it and, with limit, to that client rectangle as well (an update region's bounds).
 HDC open_window_dc(HWND hwnd, const RECT* limit);
+HDC open_window_dc(Window& w, const RECT* limit);  // caller holds user_lock
 LRESULT default_erase_background(HWND hwnd, HDC dc);
 
 // ---- input (input.cpp) ----

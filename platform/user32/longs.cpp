@@ -37,17 +37,29 @@ LONG_PTR read_extra(const Window& w, int index, size_t size) {
     return v;
 }
 
+// One switch over the index: controls ask for their id and styles on every message.
 LONG_PTR get_long(HWND hwnd, int index, size_t size) {
     Lock lock(user_lock());
-    Window* w = locked_window(hwnd);
+    const Window* w = locked_window(hwnd);
     if (!w) return 0;
-    if (index >= 0) return read_extra(*w, index, size);
-    if (index == GWL_STYLE) return static_cast<LONG>(w->style);
-    if (index == GWL_EXSTYLE) return static_cast<LONG>(w->ex_style);
-    if (index == GWLP_HWNDPARENT)
-        return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
-    LONG_PTR* field = long_field(*w, index);
-    return field ? *field : 0;
+    switch (index) {
+        case GWLP_ID:
+            return w->id;
+        case GWL_STYLE:
+            return static_cast<LONG>(w->style);
+        case GWL_EXSTYLE:
+            return static_cast<LONG>(w->ex_style);
+        case GWLP_USERDATA:
+            return w->user_data;
+        case GWLP_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWLP_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWLP_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+        default:
+            return index >= 0 ? read_extra(*w, index, size) : 0;
+    }
 }
 
 // Style changes are announced with WM_STYLECHANGING/WM_STYLECHANGED, as Win32 does.

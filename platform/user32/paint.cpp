@@ -70,6 +70,7 @@ void send_erase(HWND hwnd) {
 // a window.
 bool paint_now(HWND hwnd, bool children, bool erase_only) {
     bool erase, paint, parent;
+    SendTarget target;
     {
         Lock lock(user_lock());
         Window* w = locked_window(hwnd);
@@ -78,11 +79,12 @@ bool paint_now(HWND hwnd, bool children, bool erase_only) {
         erase = erase_only && w->erase_pending;
         paint = !erase_only && needs_paint(*w);
         parent = !w->children.empty();
+        if (paint) target = send_target(*w);
     }
     if (erase)
         send_erase(hwnd);
     else if (paint)
-        SendMessageA(hwnd, WM_PAINT, 0, 0);
+        send_to(target, WM_PAINT, 0, 0);
     if (!children || !parent) return true;  // a leaf (the usual control): no list to copy
     std::vector<HWND> kids;
     {
@@ -107,7 +109,7 @@ bool invalidate_client(HWND hwnd, const RECT* rect, bool erase, bool children) {
     region_add(w->update, r);
     if (erase) w->erase_pending = true;
     wake(*w->queue);
-    if (children) invalidate_children(*w, r, erase, false);
+    if (children && !w->children.empty()) invalidate_children(*w, r, erase, false);
     return true;
 }
 
@@ -179,7 +181,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
         w->update.clear();
         w->erase_pending = false;
         w->internal_paint = false;
-        dc = open_window_dc(hWnd, &bounds);
+        dc = open_window_dc(*w, &bounds);
     }
     if (erase && dc) erase = !SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     lpPaint->hdc = dc;

@@ -56,11 +56,7 @@ std::shared_ptr<ThreadQueue> queue_of_thread(DWORD thread_id) {
     return it == queue_registry().end() ? nullptr : it->second.lock();
 }
 
-void wake(ThreadQueue& q) {
-    if (q.thread_id == GetCurrentThreadId()) {
-        q.self_woken = true;  // it is not waiting now; its next wait must not block
-        return;
-    }
+void wake_other_thread(ThreadQueue& q) {
     SetEvent(q.wake);
 }
 

@@ -78,25 +78,35 @@ LRESULT run_elsewhere(ThreadQueue& owner, std::function<LRESULT()> fn) {
 
 using namespace user;
 
-LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    WNDPROC proc = nullptr;
+namespace user {
+
+LRESULT send_elsewhere(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     std::shared_ptr<ThreadQueue> owner;
+    {
+        Lock lock(user_lock());
+        Window* w = locked_window(hwnd);
+        if (!w) return 0;  // destroyed meanwhile
+        owner = w->queue;
+    }
+    auto s = std::make_shared<SentMessage>();
+    s->hwnd = hwnd;
+    s->msg = msg;
+    s->wp = wp;
+    s->lp = lp;
+    return send_and_wait(*owner, s);
+}
+
+}  // namespace user
+
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    SendTarget target;
     {
         Lock lock(user_lock());
         Window* w = locked_window(hWnd);
         if (!w) return 0;
-        if (owned_by_current_thread(*w))
-            proc = w->proc;
-        else
-            owner = w->queue;
+        target = send_target(*w);
     }
-    if (!owner) return proc ? proc(hWnd, Msg, wParam, lParam) : 0;
-    auto s = std::make_shared<SentMessage>();
-    s->hwnd = hWnd;
-    s->msg = Msg;
-    s->wp = wParam;
-    s->lp = lParam;
-    return send_and_wait(*owner, s);
+    return send_to(target, Msg, wParam, lParam);
 }
 
 BOOL InSendMessage() {

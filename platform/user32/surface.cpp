@@ -39,11 +39,9 @@ struct OpenDC {
 };
 
 // The DCs handed out and not yet released; guarded by user_lock. Only a few are open at a time
-// (one per paint in progress), so a plain list is the quickest to search.
-std::vector<OpenDC>& open_dcs() {
-    static std::vector<OpenDC> list;
-    return list;
-}
+// (one per paint in progress), so a plain list is the quickest to search. Made with the first DC
+// and never freed (DCs may be released from destructors that run at exit).
+constinit std::vector<OpenDC>* g_open_dcs = nullptr;
 
 }  // namespace
 
@@ -78,11 +76,13 @@ RECT visible_clip(HWND hwnd) {
     return window_geometry(*w).clip;
 }
 
+void mark_dirty(Window& root, const RECT& surface_rect) {
+    if (!rect_empty(surface_rect)) region_add_merging(root.dirty, surface_rect, kPresentSlack);
+}
+
 void mark_dirty(HWND root, const RECT& surface_rect) {
     Lock lock(user_lock());
-    Window* w = locked_window(root);
-    if (!w || rect_empty(surface_rect)) return;
-    region_add_merging(w->dirty, surface_rect, kPresentSlack);
+    if (Window* w = locked_window(root)) mark_dirty(*w, surface_rect);
 }
 
 void present_dirty_windows(ThreadQueue& q) {
@@ -122,9 +122,12 @@ namespace user {
 HDC open_window_dc(HWND hwnd, const RECT* limit) {
     Lock lock(user_lock());
     Window* w = locked_window(hwnd);
-    if (!w) return nullptr;
-    const Window::Geometry& g = window_geometry(*w);
-    Window* root = g.root == hwnd ? w : locked_window(g.root);
+    return w ? open_window_dc(*w, limit) : nullptr;
+}
+
+HDC open_window_dc(Window& w, const RECT* limit) {
+    const Window::Geometry& g = window_geometry(w);
+    Window* root = g.root == w.hwnd ? &w : locked_window(g.root);
     if (!root || !root->surface) return nullptr;
     POINT origin{g.origin.x - g.root_origin.x, g.origin.y - g.root_origin.y};
     RECT clip = g.clip;
@@ -132,7 +135,9 @@ HDC open_window_dc(HWND hwnd, const RECT* limit) {
         rect_intersect(&clip, clip, rect_offset(*limit, origin.x, origin.y));
     }
     HDC dc = rt::gdi::create_surface_dc(root->surface, origin, clip);
-    if (dc) open_dcs().push_back({dc, g.root, clip});
+    if (!dc) return nullptr;
+    if (!g_open_dcs) g_open_dcs = new std::vector<OpenDC>;
+    g_open_dcs->push_back({dc, g.root, clip});
     return dc;
 }
 
@@ -151,14 +156,15 @@ HDC GetWindowDC(HWND hWnd) {
 int ReleaseDC(HWND, HDC hDC) {
     {
         Lock lock(user_lock());
-        auto& list = open_dcs();
+        if (!g_open_dcs) return 0;
+        std::vector<OpenDC>& list = *g_open_dcs;
         auto it =
             std::find_if(list.begin(), list.end(), [&](const OpenDC& o) { return o.dc == hDC; });
         if (it == list.end()) return 0;
         OpenDC open = *it;
         *it = list.back();
         list.pop_back();
-        mark_dirty(open.root, open.clip);
+        if (Window* root = locked_window(open.root)) mark_dirty(*root, open.clip);
     }
     DeleteDC(hDC);
     return 1;

@@ -8,8 +8,6 @@ namespace user {
 
 namespace {
 
-uint64_t g_geometry_epoch = 1;  // guarded by user_lock
-
 int32_t width_of(const RECT& r) {
     return r.right - r.left;
 }
@@ -19,6 +17,8 @@ int32_t height_of(const RECT& r) {
 
 }  // namespace
 
+uint64_t g_geometry_epoch = 1;
+
 void geometry_changed() {
     Lock lock(user_lock());
     ++g_geometry_epoch;
@@ -26,9 +26,8 @@ void geometry_changed() {
 
 // Computed from the parent's, so a window's is the sum of its ancestors' offsets and the
 // intersection of their client areas. (Tree depth is small: the runtime nests a few levels.)
-const Window::Geometry& window_geometry(Window& w) {
+const Window::Geometry& update_geometry(Window& w) {
     Window::Geometry& g = w.geometry;
-    if (g.epoch == g_geometry_epoch) return g;
     Window* parent = w.parent ? locked_window(w.parent) : nullptr;
     RECT size{0, 0, width_of(w.client), height_of(w.client)};
     if (parent) {
@@ -78,12 +77,6 @@ bool visible_on_screen(HWND hwnd) {
     Lock lock(user_lock());
     Window* w = locked_window(hwnd);
     return w && visible_chain(*w);
-}
-
-bool visible_chain(const Window& w) {
-    for (const Window* v = &w; v; v = v->parent ? locked_window(v->parent) : nullptr)
-        if (!(v->style & WS_VISIBLE)) return false;
-    return true;
 }
 
 bool enabled_chain(HWND hwnd) {

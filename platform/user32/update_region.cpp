@@ -20,6 +20,10 @@ bool contains(const RECT& outer, const RECT& inner) {
 
 void region_add(std::vector<RECT>& region, const RECT& r) {
     if (rect_empty(r)) return;
+    if (region.empty()) {  // the usual case: one invalidation between paints
+        region.push_back(r);
+        return;
+    }
     for (const RECT& have : region)
         if (contains(have, r)) return;
     std::erase_if(region, [&](const RECT& have) { return contains(r, have); });

@@ -1,92 +1,40 @@
 // The window table, window creation and destruction.
 #include <algorithm>
-#include <atomic>
 
 #include "platform/kernel32/kernel32.h"
 #include "platform/user32/internal.h"
 
 namespace user {
 
-UserLock& user_lock() {
-    static UserLock lock;
-    return lock;
-}
-
 rt::HandleTable<Window>& windows() {
     static rt::HandleTable<Window> table(rt::kWindow);
     return table;
 }
 
-namespace {
+constinit WindowIndex g_window_index;
 
-// Bumped after every removal from the window table.
-std::atomic<uint64_t> g_removals{0};
-
-// The windows a thread has looked up, by slot: a hit needs neither the table's lock nor a
-// search. Entries stay good until any window is removed, which empties every thread's cache
-// at its next lookup (windows come and go rarely; messages flow all the time). A hit keeps
-// the window object alive as the table does, so the answer is the same as the table's at the
-// moment the removal count was read.
-struct LookupCache {
-    static constexpr size_t kSlots = 256;
-    uint64_t removals = ~uint64_t{0};
-    uint32_t handles[kSlots] = {};
-    std::shared_ptr<Window> found[kSlots];
-
-    void reset(uint64_t now) {
-        removals = now;
-        for (size_t i = 0; i < kSlots; ++i) {
-            handles[i] = 0;
-            found[i].reset();
-        }
-    }
-};
-
-LookupCache& lookup_cache() {
-    static thread_local LookupCache cache;
-    return cache;
+void index_window(uint32_t handle, const std::shared_ptr<Window>& w) {
+    // Never freed: windows may be looked up from destructors that run at exit.
+    static auto* storage = new std::vector<WindowSlot>;
+    Lock lock(user_lock());
+    size_t index = handle & 0xFFFF;
+    if (index >= storage->size()) storage->resize(index + 1);
+    (*storage)[index] = {handle, w};
+    g_window_index = {storage->data(), storage->size()};
 }
-
-// A miss (or the first lookup after a removal): the answer of the table, kept in the cache.
-[[gnu::noinline]] const std::shared_ptr<Window>* cache_miss(LookupCache& cache, uint32_t h,
-                                                            uint64_t removals) {
-    if (cache.removals != removals) cache.reset(removals);
-    std::shared_ptr<Window> w = windows().get(h);
-    if (!w) return nullptr;
-    size_t slot = h % LookupCache::kSlots;
-    cache.handles[slot] = h;
-    cache.found[slot] = std::move(w);
-    return &cache.found[slot];
-}
-
-// The cache entry of hwnd's window, or null. The hit is kept short: it runs for nearly every
-// call that takes a window.
-const std::shared_ptr<Window>* cached_window(HWND hwnd) {
-    uint64_t h = rt::from_handle(hwnd);
-    if (h == 0 || h > 0xFFFFFFFFu) return nullptr;
-    LookupCache& cache = lookup_cache();
-    uint64_t removals = g_removals.load(std::memory_order_acquire);
-    size_t slot = h % LookupCache::kSlots;
-    if (cache.removals == removals && cache.handles[slot] == h) return &cache.found[slot];
-    return cache_miss(cache, static_cast<uint32_t>(h), removals);
-}
-
-}  // namespace
 
 std::shared_ptr<Window> get_window(HWND hwnd) {
-    const std::shared_ptr<Window>* w = cached_window(hwnd);
-    return w ? *w : nullptr;
-}
-
-Window* locked_window(HWND hwnd) {
-    const std::shared_ptr<Window>* w = cached_window(hwnd);
-    return w ? w->get() : nullptr;
+    Lock lock(user_lock());
+    WindowSlot* s = window_slot(hwnd);
+    return s ? s->window : nullptr;
 }
 
 void forget_window_handle(HWND hwnd) {
     Lock lock(user_lock());
+    WindowSlot* s = window_slot(hwnd);
+    if (!s) return;
+    *s = WindowSlot{};
     windows().remove(rt::from_handle(hwnd));
-    g_removals.fetch_add(1, std::memory_order_release);
     geometry_changed();
 }
 
@@ -97,10 +45,6 @@ std::vector<HWND>& top_level() {
 
 bool is_top_level(const Window& w) {
     return !(w.style & WS_CHILD);
-}
-
-bool owned_by_current_thread(const Window& w) {
-    return w.thread_id == GetCurrentThreadId();
 }
 
 LRESULT call_proc(const Window& w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -144,7 +88,7 @@ std::shared_ptr<Window> new_window(const std::shared_ptr<Class>& cls, const CREA
     w->instance = cs.hInstance;
     w->extra.assign(static_cast<size_t>(cls->wc.cbWndExtra), 0);
     w->queue = current_queue();
-    w->thread_id = GetCurrentThreadId();
+    w->thread_id = current_thread_id();
     Placement p = default_placement(cs);
     w->rect = {p.x, p.y, p.x + p.cx, p.y + p.cy};
     w->client = w->rect;
@@ -261,6 +205,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
     auto w = new_window(cls, cs);
     uint32_t handle = windows().add(w);
     if (!handle) return nullptr;
+    index_window(handle, w);
     HWND hwnd = rt::to_handle<HWND>(handle);
     w->hwnd = hwnd;
     link_window(w);

@@ -1,4 +1,5 @@
 // Creation, showing, moving and destruction: the messages and their order.
+#include "platform/gdi32/gdi32.h"
 #include "tests/platform/user32/recorder.h"
 
 namespace user_test {
@@ -142,12 +143,31 @@ TEST_F(Lifecycle, WindowRectanglesOfNestedFramedWindowsAreOnTheScreen) {
     EXPECT_GT(client.y, 50) << "the caption lies above the parent's client area";
 }
 
-// Stale and foreign handles: never dereferenced, always refused.
+HWND handle_from(uint64_t value) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
+}
+
+// Stale and foreign handles: never dereferenced, always refused. Beside a destroyed window's
+// handle, values that differ from a live window's handle in one part only (the slot's
+// generation, the kind of object, bits above 32) and another kind of handle altogether; the
+// live window stays untouched by every call.
 TEST_F(Lifecycle, StaleAndForgedHandlesAreRefused) {
     HWND h = top(0, 0, 10, 10);
     DestroyWindow(h);
-    HWND forged = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x12345678));
-    for (HWND bad : {h, forged, static_cast<HWND>(nullptr)}) {
+    HWND live = top(0, 0, 10, 10);
+    SetWindowLongPtrA(live, GWLP_USERDATA, 99);
+    uint64_t v = reinterpret_cast<uintptr_t>(live);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HWND forged[] = {h,
+                     handle_from(0x12345678),
+                     nullptr,
+                     handle_from(v ^ (uint64_t{1} << 16)),
+                     handle_from((v & 0x0FFFFFFF) | (uint64_t{6} << 28)),
+                     handle_from(v | (uint64_t{1} << 32)),
+                     handle_from((v & 0xFFFF0000) | 0xFFFE),
+                     reinterpret_cast<HWND>(brush)};
+    for (HWND bad : forged) {
+        SCOPED_TRACE(reinterpret_cast<uintptr_t>(bad));
         char text[8] = "x";
         RECT r{};
         EXPECT_FALSE(IsWindow(bad));
@@ -155,8 +175,10 @@ TEST_F(Lifecycle, StaleAndForgedHandlesAreRefused) {
         EXPECT_EQ(text[0], '\0');
         EXPECT_FALSE(GetWindowRect(bad, &r));
         EXPECT_FALSE(GetClientRect(bad, &r));
-        EXPECT_EQ(GetWindowLongPtrA(bad, GWL_STYLE), 0);
+        for (int index : {GWL_STYLE, GWLP_ID, GWLP_USERDATA, GWLP_WNDPROC, 0})
+            EXPECT_EQ(GetWindowLongPtrA(bad, index), 0) << index;
         EXPECT_EQ(SendMessageA(bad, WM_GETTEXTLENGTH, 0, 0), 0);
+        EXPECT_EQ(GetDC(bad), nullptr);
         EXPECT_FALSE(InvalidateRect(bad, nullptr, TRUE));
         EXPECT_FALSE(UpdateWindow(bad));
         PAINTSTRUCT ps{};
@@ -169,6 +191,70 @@ TEST_F(Lifecycle, StaleAndForgedHandlesAreRefused) {
         }
         EXPECT_FALSE(DestroyWindow(bad));
     }
+    EXPECT_TRUE(IsWindow(live));
+    EXPECT_EQ(GetWindowLongPtrA(live, GWLP_USERDATA), 99);
+    DeleteObject(brush);
+}
+
+HINSTANCE instance_from(uintptr_t value) {
+    return reinterpret_cast<HINSTANCE>(value);
+}
+
+// Every field GetWindowLongPtrA reads, through both widths, and the extra bytes of the class
+// (out of range: 0).
+TEST_F(Lifecycle, WindowLongsReadEachField) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = recording_proc;
+    wc.cbWndExtra = 16;
+    wc.lpszClassName = "Extra";
+    UnregisterClassA("Extra", nullptr);
+    ASSERT_TRUE(RegisterClassExA(&wc));
+    HWND owner = top(0, 0, 50, 50);
+    HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW, "Extra", "", WS_POPUP, 0, 0, 5, 5, owner,
+                                 nullptr, instance_from(0x4000), nullptr);
+    HWND c = CreateWindowExA(WS_EX_CLIENTEDGE, "Extra", "", WS_CHILD | WS_DISABLED, 1, 2, 8, 9,
+                             owner, reinterpret_cast<HMENU>(42), nullptr, nullptr);
+    ASSERT_TRUE(popup && c);
+    SetWindowLongPtrA(c, GWLP_USERDATA, -7);
+    SetWindowLongPtrA(c, 0, 0x1122334455667788);
+    SetWindowLongA(c, 8, -2);
+    SetWindowLongA(c, 12, 5);
+    constexpr LONG_PTR kPointer = 0x7EADBEEF;  // no 32-bit reading of a pointer field
+    struct Row {
+        HWND hwnd;
+        int index;
+        LONG_PTR wide;    // GetWindowLongPtrA
+        LONG_PTR narrow;  // GetWindowLongA
+    } rows[] = {
+        {c, GWLP_ID, 42, 42},
+        {c, GWL_STYLE, static_cast<LONG>(WS_CHILD | WS_DISABLED),
+         static_cast<LONG>(WS_CHILD | WS_DISABLED)},
+        {c, GWL_EXSTYLE, WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE},
+        {c, GWLP_USERDATA, -7, -7},
+        {c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recording_proc), kPointer},
+        {c, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner), kPointer},
+        {c, GWLP_HINSTANCE, 0, kPointer},
+        {popup, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner), kPointer},
+        {popup, GWLP_HINSTANCE, 0x4000, kPointer},
+        {popup, GWL_EXSTYLE, WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW},
+        {popup, GWLP_ID, 0, 0},
+        // Extra bytes, little-endian: 88 77 66 55 44 33 22 11 | FE FF FF FF | 05 00 00 00.
+        {c, 0, 0x1122334455667788, 0x55667788},
+        {c, 4, static_cast<LONG_PTR>(0xFFFFFFFE11223344), 0x11223344},
+        {c, 8, 0x5FFFFFFFE, -2},
+        {c, 12, 0, 5},  // 8 bytes from 12 run past the end
+        {c, 16, 0, 0},
+        {c, -100, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.index);
+        EXPECT_EQ(GetWindowLongPtrA(row.hwnd, row.index), row.wide);
+        if (row.narrow != kPointer) {
+            EXPECT_EQ(GetWindowLongA(row.hwnd, row.index), row.narrow);
+        }
+    }
+    DestroyWindow(popup);
 }
 
 TEST_F(Lifecycle, LongsPropertiesAndText) {

@@ -99,6 +99,53 @@ TEST_F(Threads, LookupsOnAnotherThreadSeeADestructionAtOnce) {
     worker.join();
 }
 
+std::atomic<DWORD> g_owner_thread{0};
+std::atomic<int> g_paints{0};
+std::atomic<bool> g_painted_elsewhere{false}, g_paint_was_sent{false};
+
+LRESULT CALLBACK painting_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_PAINT) return DefWindowProcA(hwnd, msg, wp, lp);
+    if (GetCurrentThreadId() != g_owner_thread) g_painted_elsewhere = true;
+    if (InSendMessage()) g_paint_was_sent = true;
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    ++g_paints;
+    return 0;
+}
+
+// UpdateWindow on another thread's window sends the WM_PAINT: it runs on the owner thread,
+// inside its message retrieval, and UpdateWindow returns once it has run. The owner waits for
+// the sent message before it retrieves anything, so the paint cannot come from its own queue.
+TEST_F(Threads, UpdateWindowFromAnotherThreadPaintsOnTheOwnerThread) {
+    register_class("Painting", 0, painting_proc);
+    HWND h = top(0, 0, 20, 20, WS_POPUP | WS_VISIBLE, "Painting");
+    pump();
+    g_owner_thread = GetCurrentThreadId();
+    g_paints = 0;
+    g_painted_elsewhere = false;
+    g_paint_was_sent = false;
+    std::atomic<bool> done{false};
+    std::atomic<BOOL> updated{FALSE};
+    std::atomic<int> paints_on_return{-1};
+    std::thread worker([&] {
+        InvalidateRect(h, nullptr, FALSE);
+        updated = UpdateWindow(h);
+        paints_on_return = g_paints.load();
+        done = true;
+    });
+    while (!done && !(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE)) std::this_thread::yield();
+    MSG m;
+    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);  // runs what was sent
+    worker.join();
+    EXPECT_TRUE(updated);
+    EXPECT_EQ(paints_on_return, 1);
+    EXPECT_TRUE(g_paint_was_sent);
+    EXPECT_FALSE(g_painted_elsewhere);
+    RECT left;
+    EXPECT_FALSE(GetUpdateRect(h, &left, FALSE));
+}
+
 std::atomic<int> g_sent{0}, g_posted{0};
 
 LRESULT CALLBACK counting_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
