@@ -2,6 +2,11 @@
 
 # Narrow string literals of the program are Windows-1251, the program's code page.
 set(RT_COMMON_FLAGS -Wall -Wextra -Wno-unused-parameter -fexec-charset=CP1251)
+# GCC 12 at -O3 reports overlapping copies inside std::string's operator+ that cannot happen
+# (its bug 105329); the warning would stop a Release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND RT_COMMON_FLAGS -Wno-restrict)
+endif()
 if(RT_WERROR)
   list(APPEND RT_COMMON_FLAGS -Werror)
 endif()
