@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/common/light_mutex.h"
+
 namespace user {
 
 class UserLock {
@@ -18,10 +20,7 @@ class UserLock {
             ++depth_;
             return;
         }
-        uint32_t expected = kFree;
-        if (!state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
-                                            std::memory_order_relaxed))
-            wait_for(expected);
+        mu_.lock();
         owner_.store(me, std::memory_order_relaxed);
         depth_ = 1;
     }
@@ -29,28 +28,17 @@ class UserLock {
     void unlock() {
         if (--depth_ > 0) return;
         owner_.store(nullptr, std::memory_order_relaxed);
-        if (state_.exchange(kFree, std::memory_order_release) == kContended) state_.notify_one();
+        mu_.unlock();
     }
 
   private:
-    static constexpr uint32_t kFree = 0, kHeld = 1, kContended = 2;
-
     // Any address unique to the calling thread.
     static const void* self() {
         static thread_local const char marker = 0;
         return &marker;
     }
 
-    // Slow path: mark the lock contended and sleep until the holder hands it back.
-    void wait_for(uint32_t seen) {
-        if (seen != kContended) seen = state_.exchange(kContended, std::memory_order_acquire);
-        while (seen != kFree) {
-            state_.wait(kContended, std::memory_order_relaxed);
-            seen = state_.exchange(kContended, std::memory_order_acquire);
-        }
-    }
-
-    std::atomic<uint32_t> state_{kFree};
+    rt::LightMutex mu_;
     std::atomic<const void*> owner_{nullptr};
     uint32_t depth_ = 0;  // written only by the holder
 };
