@@ -40,6 +40,23 @@ window_of() {
   return 1
 }
 
+# play_first_station: with the player ($pid) started, waits for its main window, opens the list
+# window with the playlist button and double-clicks the first station; false (with a message)
+# when a window does not show.
+play_first_station() {
+  local main list
+  main=$(window_of $pid 250 73 10) || { echo "no main window" >&2; return 1; }
+  set -- $main
+  sleep 0.5
+  xdotool mousemove $(($2 + 116)) $(($3 + 61)) && sleep 0.05
+  xdotool mousemove $(($2 + 117)) $(($3 + 61)) click 1
+  list=$(window_of $pid 250 330 10) || { echo "no list window" >&2; return 1; }
+  set -- $list
+  sleep 0.5
+  xdotool mousemove $(($2 + 48)) $(($3 + 27))
+  xdotool mousemove $(($2 + 49)) $(($3 + 27)) click --repeat 2 --delay 80 1
+}
+
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hwm_kib() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

@@ -24,16 +24,7 @@ start_x
 start_server 65536
 work=$dir/player; mkdir -p "$work"; write_pls "$work" "$url"
 launch_player "$work" "$dir/out.raw"
-main=$(window_of $pid 250 73 10) || { echo "player_threads: no main window"; exit 1; }
-set -- $main
-sleep 0.5
-xdotool mousemove $(($2 + 116)) $(($3 + 61)) && sleep 0.05
-xdotool mousemove $(($2 + 117)) $(($3 + 61)) click 1
-list=$(window_of $pid 250 330 10) || { echo "player_threads: no list window"; exit 1; }
-set -- $list
-sleep 0.5
-xdotool mousemove $(($2 + 48)) $(($3 + 27))
-xdotool mousemove $(($2 + 49)) $(($3 + 27)) click --repeat 2 --delay 80 1
+play_first_station || exit 1
 sleep 2
 
 # tid name on_cpu_ns utime stime switches
