@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Where the player's main thread spends its time during playback, kernel included: the same
+# session as player_threads.sh (own Xvfb, SDL display, SDL's disk output, one local Icecast
+# stream, the station double-clicked), then `seconds` of perf sampling (cpu-clock, 20 kHz) of
+# the main thread. Prints the share per library, per function and per system call path; the
+# samples stay in <build>/player_profile.data for `perf report -i`.
+# Usage: bench/app/player_profile.sh <build-dir> [seconds=20]
+set -euo pipefail
+build=$(cd "${1:?build dir}" && pwd); seconds=${2:-20}
+player="$build/app/radiotolk"
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in icecast2 ffmpeg python3 Xvfb xdotool iconv bc perf; do
+  command -v "$tool" > /dev/null || { echo "player_profile: $tool is not installed"; exit 1; }
+done
+[ -x "$player" ] || { echo "player_profile: no $player"; exit 1; }
+dir=$(mktemp -d); chmod 777 "$dir"
+data="$build/player_profile.data"
+source "$here/../audio/icecast_server.sh"
+source "$here/player_session.sh"
+pid=""
+trap 'kill $pid 2> /dev/null || true; stop_server; stop_x; rm -rf "$dir"' EXIT
+
+start_x
+start_server 65536
+work=$dir/player; mkdir -p "$work"; write_pls "$work" "$url"
+launch_player "$work" "$dir/out.raw"
+play_first_station || exit 1
+sleep 2
+perf record -q -e cpu-clock -F 20000 -g -t "$pid" -o "$data" -- sleep "$seconds" > /dev/null 2>&1
+
+report() { perf report -i "$data" --stdio "$@" 2> /dev/null | grep -v '^#' | grep -v '^$'; }
+echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $seconds s"
+echo "## main thread by library"
+report --no-children --sort dso -g none | head -12
+echo "## main thread by function (self)"
+report --no-children --sort sym -g none | head -40
+echo "## kernel paths (with what they call)"
+report --children --sort sym -g none | grep -E '\[k\] (__x64_sys_|do_writev|unix_stream|schedule$|exc_page_fault)' | head -20
