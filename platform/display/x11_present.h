@@ -1,10 +1,13 @@
 // Presenting straight to X11 windows from the caller's thread, on a connection of our own.
 //
 // SDL's way (copy into its framebuffer, XShmPutImage, then XSync) costs the video thread a
-// wake-up and a round trip to the server for every present. Here the caller's rows go into one
-// PutImage request per rectangle and the connection is flushed: the pixels are read during the
-// call, nothing waits for the server, and no other thread is involved. The server handles one
-// connection's requests in order, so presents are shown in call order.
+// wake-up and a round trip to the server for every present. Here the caller's rows are copied
+// during the call into a window-sized image in memory shared with the server, one ShmPutImage
+// request per rectangle goes out and the connection is flushed: nothing waits for the server
+// and no other thread is involved. The shared image is written again only once the server has
+// reported the last put from it done; until then (and where the server cannot share memory,
+// on another machine say) the rows go through the socket in PutImage requests instead. The
+// server handles one connection's requests in order, so presents are shown in call order.
 //
 // Only windows whose visual stores our pixels as they are (depth 24 in 32-bit units, red,
 // green and blue where BGRA keeps them, least significant byte first) are taken; the others
@@ -30,5 +33,7 @@ void remove_window(WindowId id);
 // Puts the rectangles (surface coordinates; clipped to the surface here and to the window by
 // the server) on the window's screen pixels. False when the window is not presented directly.
 bool present(WindowId id, const SurfaceView& surface, const Rect* rects, int32_t count);
+// How many rectangles have been put from shared memory since the start.
+int64_t shared_memory_puts();
 
 }  // namespace rt::display::x11

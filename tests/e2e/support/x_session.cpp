@@ -79,10 +79,12 @@ bool eventually(const std::function<bool()>& ok, Clock::duration limit) {
     }
 }
 
-XServer::~XServer() { stop(&pid_); }
+XServer::~XServer() {
+    stop(&pid_);
+}
 
 bool XServer::start(int width, int height, const std::string& log_path, std::string* error,
-                    int depth) {
+                    int depth, const std::vector<std::string>& args) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         *error = "no pipe";
@@ -90,8 +92,10 @@ bool XServer::start(int width, int height, const std::string& log_path, std::str
     }
     std::string screen =
         std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    pid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-br"},
-                 log_path, "", fds[1], 3);
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen", "0",
+                                     screen, "-nolisten",  "tcp", "-br"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = spawn(argv, log_path, "", fds[1], 3);
     close(fds[1]);
     // Xvfb writes its display number once it accepts connections.
     std::string number;
@@ -186,6 +190,8 @@ std::optional<Screenshot> take_screenshot(const std::string& png) {
     return s;
 }
 
-bool xdotool(const std::string& args) { return run("xdotool " + args + " 2>&1").has_value(); }
+bool xdotool(const std::string& args) {
+    return run("xdotool " + args + " 2>&1").has_value();
+}
 
 }  // namespace e2e

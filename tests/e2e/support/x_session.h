@@ -30,18 +30,17 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& log_path,
 void stop(pid_t* pid);
 
 // Polls `ok` every 50 ms until it holds or `limit` passes.
-bool eventually(const std::function<bool()>& ok,
-                Clock::duration limit = std::chrono::seconds(20));
+bool eventually(const std::function<bool()>& ok, Clock::duration limit = std::chrono::seconds(20));
 
 // An Xvfb of its own, on the display number it picks (-displayfd). DISPLAY is set for the
 // process, so children and the xdotool and ImageMagick commands use it.
 class XServer {
   public:
     ~XServer();
-    // Starts it with a screen of width x height at `depth` bits per pixel; false (with a
-    // reason in `error`) on failure.
+    // Starts it with a screen of width x height at `depth` bits per pixel and Xvfb's further
+    // `args`; false (with a reason in `error`) on failure.
     bool start(int width, int height, const std::string& log_path, std::string* error,
-               int depth = 24);
+               int depth = 24, const std::vector<std::string>& args = {});
     const std::string& display() const { return display_; }
 
   private:

@@ -1,5 +1,6 @@
 // The SDL backend on an X server of its own (Xvfb): presents show the pixels as they were when
-// present was called, in call order from any thread, while the caller goes on without waiting;
+// present was called, in call order from any thread, while the caller goes on without waiting
+// (through shared memory where the server offers it, through the socket where it does not);
 // clicks keep reaching the sink right after presents (which read from the X server themselves)
 // and while the video thread sleeps; moves with no button held reach it too.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/x11_present.h"
 #include "tests/e2e/support/x_session.h"
 
 // SDL's video and the D-Bus connection it opens keep a few allocations to the end of the
@@ -49,16 +51,26 @@ e2e::Rgb rgb(uint32_t argb) {
 }
 
 // Every case runs on a screen of 24 bits per pixel, where presents go straight to the X
-// server, and of 16, where SDL converts them and shows them itself.
-class SdlBackend : public ::testing::TestWithParam<int> {
+// server (from shared memory, or through the socket when the server has no shared memory),
+// and of 16, where SDL converts them and shows them itself.
+struct Screen {
+    const char* name;
+    int depth;
+    bool shared_memory;
+    friend void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
+};
+
+class SdlBackend : public ::testing::TestWithParam<Screen> {
   protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import", "convert", "identify"})
             if (!e2e::on_path(tool))
                 GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
         std::string error;
-        ASSERT_TRUE(
-            x_.start(320, 240, std::string(DISPLAY_TEST_DIR) + "/xvfb.log", &error, GetParam()))
+        std::vector<std::string> args;
+        if (!GetParam().shared_memory) args = {"-extension", "MIT-SHM"};
+        ASSERT_TRUE(x_.start(320, 240, std::string(DISPLAY_TEST_DIR) + "/xvfb.log", &error,
+                             GetParam().depth, args))
             << error;
         ASSERT_TRUE(b.init()) << "SDL's video did not start on " << x_.display();
         b.set_event_sink(record, nullptr);
@@ -95,10 +107,13 @@ TEST_P(SdlBackend, PresentShowsThePixelsAsTheyWereAtTheCallInCallOrder) {
     Surface s;
     Rect all{0, 0, kW, kH};
     s.fill(kRed);
+    int64_t shared_before = rt::display::x11::shared_memory_puts();
     b.present(w, s.view(), &all, 1);
     s.fill(kBlue);  // drawn on at once, not presented
     settle();
     EXPECT_TRUE(shows(kRed)) << shown(5, 5);
+    bool shared = GetParam().depth == 24 && GetParam().shared_memory;
+    EXPECT_EQ(rt::display::x11::shared_memory_puts() > shared_before, shared);
     // Presents from two threads, each after the other's: the last one called is what stays.
     std::thread other([&] {
         Surface mine;
@@ -120,6 +135,39 @@ TEST_P(SdlBackend, PresentShowsThePixelsAsTheyWereAtTheCallInCallOrder) {
     b.present(w, s.view(), &all, 1);
     b.destroy_window(w);
     settle();
+}
+
+// Presents in a burst (most find the server still reading the previous one), then after the
+// window grew: the last one called is what the screen shows, everywhere in the window.
+TEST_P(SdlBackend, BurstsOfPresentsAndAGrownWindowEndWithTheLastPixels) {
+    WindowId w = b.create_window(kLeft, kTop, kW, kH);
+    b.show_window(w, true);
+    Surface s;
+    Rect all{0, 0, kW, kH};
+    for (int i = 0; i < 200; ++i) {
+        s.fill(i % 3 == 0 ? kRed : i % 3 == 1 ? kGreen : kBlue);
+        Rect half{0, 0, kW, i % 2 ? kH : kH / 2};
+        b.present(w, s.view(), i == 199 ? &all : &half, 1);
+    }
+    settle();
+    EXPECT_TRUE(shows(kGreen)) << shown(5, 5);  // 199 % 3 == 1
+    EXPECT_EQ(shown(kW - 1, kH - 1), rgb(kGreen));
+
+    constexpr int kBigW = 2 * kW, kBigH = 2 * kH;
+    b.set_window_rect(w, kLeft, kTop, kBigW, kBigH);
+    std::vector<uint32_t> big(kBigW * kBigH, kBlue);
+    SurfaceView view{reinterpret_cast<const uint8_t*>(big.data()), kBigW, kBigH, kBigW * 4};
+    Rect whole{0, 0, kBigW, kBigH};
+    b.present(w, view, &whole, 1);
+    big.assign(big.size(), kRed);
+    Rect bottom_right{kW, kH, kBigW, kBigH};
+    b.present(w, view, &bottom_right, 1);
+    settle();
+    EXPECT_TRUE(e2e::eventually([&] { return shown(kBigW - 2, kBigH - 2) == rgb(kRed); },
+                                std::chrono::seconds(5)))
+        << shown(kBigW - 2, kBigH - 2);
+    EXPECT_EQ(shown(5, 5), rgb(kBlue));
+    b.destroy_window(w);
 }
 
 TEST_P(SdlBackend, ClicksReachTheSinkWhilePresentsGoOn) {
@@ -193,7 +241,10 @@ TEST_P(SdlBackend, PointerMovesWithoutAButtonReachTheSinkOnceEach) {
     b.destroy_window(w);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, SdlBackend, ::testing::Values(24, 16),
-                         [](const auto& info) { return std::to_string(info.param) + "bit"; });
+INSTANTIATE_TEST_SUITE_P(Screens, SdlBackend,
+                         ::testing::Values(Screen{"Depth24", 24, true},
+                                           Screen{"Depth24WithoutSharedMemory", 24, false},
+                                           Screen{"Depth16", 16, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
