@@ -424,7 +424,7 @@ SDL_Window* window_of(WindowId id) {
 }
 
 // On X11, presents to the window go straight to the server when its visual allows (video
-// thread: our connection is opened here, where no other thread uses Xlib's set-up).
+// thread).
 void present_directly(WindowId id, SDL_Window* w) {
     if (!on_x11()) return;
     SDL_SysWMinfo info;

@@ -1,17 +1,17 @@
 #include "platform/display/x11_present.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace rt::display::x11 {
 namespace {
@@ -20,165 +20,127 @@ namespace {
 // The server reads it when it carries the put out, so it is written only once the last put
 // from it has completed (`busy` false).
 struct Staging {
-    XShmSegmentInfo segment{};
-    XImage* image = nullptr;
+    xcb_shm_seg_t segment = 0;
+    uint8_t* pixels = nullptr;
+    int32_t width = 0, height = 0;
     bool busy = false;
 };
 
 struct Target {
-    ::Window xid;
-    GC gc;
-    int depth;
-    Visual* visual;
+    xcb_window_t xid;
+    xcb_gcontext_t gc;
+    uint8_t depth;
     Staging staging;
 };
 
 struct Connection {
     std::mutex mu;
-    Display* dpy = nullptr;
+    xcb_connection_t* xc = nullptr;
     std::map<WindowId, Target> windows;
-    std::atomic<Display*> errors_ignored{nullptr};  // dpy, for the error handler
-    XErrorHandler previous_handler = nullptr;
     // Shared memory: usable when the server has the extension and could attach our first
     // segment (a server on another machine cannot).
     bool shm = false;
-    int shm_opcode = 0;
-    int completion_type = 0;
-    std::atomic<bool> attach_failed{false};
+    uint8_t completion_type = 0;
+    size_t max_request_bytes = 0;
+    std::vector<uint8_t> rows;  // a rectangle's rows, packed, for a put through the socket
     int64_t shm_puts = 0;
 };
-
-constexpr int kShmAttach = 1;  // the extension's minor opcode for ShmAttach
 
 Connection& conn() {
     static Connection c;
     return c;
 }
 
-// A put can still be on its way when its window goes (closed by the window system, say): the
-// error that comes back on our connection means only that those pixels were not needed. A
-// refused attach of shared memory is noted. Errors on other connections go to the handler
-// that was there before.
-int on_x_error(Display* dpy, XErrorEvent* error) {
-    Connection& c = conn();
-    if (dpy == c.errors_ignored.load()) {
-        if (c.shm_opcode && error->request_code == c.shm_opcode && error->minor_code == kShmAttach)
-            c.attach_failed = true;
-        return 0;
-    }
-    return c.previous_handler ? c.previous_handler(dpy, error) : 0;
+// Carries out every request made so far and discards what the server answered meanwhile.
+void sync(Connection& c) {
+    free(xcb_get_input_focus_reply(c.xc, xcb_get_input_focus(c.xc), nullptr));
+}
+
+const xcb_visualtype_t* find_visual(const xcb_setup_t* setup, xcb_visualid_t id) {
+    for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s))
+        for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == id) return v.data;
+    return nullptr;
 }
 
 // Whether the server takes 32-bit units for pixels of this depth.
-bool has_32_bit_units(Display* dpy, int depth) {
-    int count = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(dpy, &count);
-    bool found = false;
-    for (int i = 0; i < count; ++i)
-        if (formats[i].depth == depth) found = formats[i].bits_per_pixel == 32;
-    if (formats) XFree(formats);
-    return found;
+bool has_32_bit_units(const xcb_setup_t* setup, uint8_t depth) {
+    const xcb_format_t* formats = xcb_setup_pixmap_formats(setup);
+    for (int i = 0; i < xcb_setup_pixmap_formats_length(setup); ++i)
+        if (formats[i].depth == depth) return formats[i].bits_per_pixel == 32;
+    return false;
 }
 
 // Whether the window's pixels are our BGRA bytes with the alpha byte ignored. (A DirectColor
 // visual passes the values through its colour map, as it does for SDL's own framebuffer.)
-bool takes_our_pixels(Display* dpy, const XWindowAttributes& attr) {
-    const Visual* v = attr.visual;
-    return std::endian::native == std::endian::little && ImageByteOrder(dpy) == LSBFirst &&
-           attr.depth == 24 && v && (v->c_class == TrueColor || v->c_class == DirectColor) &&
+bool takes_our_pixels(const xcb_setup_t* setup, uint8_t depth, const xcb_visualtype_t* v) {
+    return std::endian::native == std::endian::little &&
+           setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST && depth == 24 && v &&
+           (v->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+            v->_class == XCB_VISUAL_CLASS_DIRECT_COLOR) &&
            v->red_mask == 0xFF0000 && v->green_mask == 0x00FF00 && v->blue_mask == 0x0000FF &&
-           has_32_bit_units(dpy, attr.depth);
-}
-
-XImage image_of(const Target& t, const SurfaceView& s) {
-    XImage image{};
-    image.width = s.width;
-    image.height = s.height;
-    image.format = ZPixmap;
-    // Xlib only reads from an image that is put.
-    image.data = reinterpret_cast<char*>(const_cast<uint8_t*>(s.pixels));
-    image.byte_order = LSBFirst;
-    image.bitmap_unit = 32;
-    image.bitmap_bit_order = LSBFirst;
-    image.bitmap_pad = 32;
-    image.depth = t.depth;
-    image.bytes_per_line = s.stride;
-    image.bits_per_pixel = 32;
-    image.red_mask = t.visual->red_mask;
-    image.green_mask = t.visual->green_mask;
-    image.blue_mask = t.visual->blue_mask;
-    return image;
+           has_32_bit_units(setup, depth);
 }
 
 void open_shm(Connection& c) {
-    int event = 0, error = 0;
-    if (!XShmQueryExtension(c.dpy) ||
-        !XQueryExtension(c.dpy, "MIT-SHM", &c.shm_opcode, &event, &error))
-        return;
-    c.completion_type = XShmGetEventBase(c.dpy) + ShmCompletion;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c.xc, &xcb_shm_id);
+    if (!ext || !ext->present) return;
+    c.completion_type = static_cast<uint8_t>(ext->first_event + XCB_SHM_COMPLETION);
     c.shm = true;
 }
 
 void free_staging(Connection& c, Staging& s) {
-    if (!s.image) return;
+    if (!s.pixels) return;
     // The server keeps its own mapping until it carries out the detach, after every put made
     // from the segment so far.
-    XShmDetach(c.dpy, &s.segment);
-    s.image->data = nullptr;  // the segment, not Xlib's to free
-    XDestroyImage(s.image);
-    shmdt(s.segment.shmaddr);
+    xcb_shm_detach(c.xc, s.segment);
+    shmdt(s.pixels);
     s = Staging{};
 }
 
 // Gives the target a staging image of at least width x height (a new one when the window grew);
 // false when shared memory cannot be used.
-bool ensure_staging(Connection& c, Target& t, int width, int height) {
+bool ensure_staging(Connection& c, Target& t, int32_t width, int32_t height) {
     Staging& s = t.staging;
-    if (s.image && s.image->width >= width && s.image->height >= height) return true;
+    if (s.pixels && s.width >= width && s.height >= height) return true;
     if (!c.shm) return false;
     free_staging(c, s);
-    XImage* image =
-        XShmCreateImage(c.dpy, t.visual, static_cast<unsigned>(t.depth), ZPixmap, nullptr,
-                        &s.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (!image) return false;
-    size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
-    s.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    void* at =
-        s.segment.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(s.segment.shmid, nullptr, 0);
+    int id = shmget(IPC_PRIVATE, static_cast<size_t>(width) * static_cast<size_t>(height) * 4,
+                    IPC_CREAT | 0600);
+    if (id < 0) return false;
+    void* at = shmat(id, nullptr, 0);
     if (at == reinterpret_cast<void*>(-1)) {
-        if (s.segment.shmid >= 0) shmctl(s.segment.shmid, IPC_RMID, nullptr);
-        XDestroyImage(image);
-        s = Staging{};
+        shmctl(id, IPC_RMID, nullptr);
         return false;
     }
-    s.segment.shmaddr = image->data = static_cast<char*>(at);
-    s.segment.readOnly = False;
-    c.attach_failed = false;
-    XShmAttach(c.dpy, &s.segment);
-    XSync(c.dpy, False);
+    xcb_shm_seg_t segment = xcb_generate_id(c.xc);
+    xcb_generic_error_t* error = xcb_request_check(
+        c.xc, xcb_shm_attach_checked(c.xc, segment, static_cast<uint32_t>(id), 0));
     // Gone from the system once both sides have detached (or exited).
-    shmctl(s.segment.shmid, IPC_RMID, nullptr);
-    s.image = image;
-    if (c.attach_failed) {
-        c.shm = false;  // the server cannot read our memory: every put goes through the socket
-        image->data = nullptr;
-        XDestroyImage(image);
+    shmctl(id, IPC_RMID, nullptr);
+    if (error) {
+        free(error);
         shmdt(at);
-        s = Staging{};
+        c.shm = false;  // the server cannot read our memory: every put goes through the socket
         return false;
     }
+    s = Staging{segment, static_cast<uint8_t*>(at), width, height, false};
     return true;
 }
 
-// Notes every completed put that the server has reported, without waiting.
-void take_completions(Connection& c) {
-    while (XEventsQueued(c.dpy, QueuedAfterReading) > 0) {
-        XEvent event;
-        XNextEvent(c.dpy, &event);
-        if (event.type != c.completion_type) continue;
-        auto& done = reinterpret_cast<XShmCompletionEvent&>(event);
-        for (auto& [id, t] : c.windows)
-            if (t.staging.image && t.staging.segment.shmseg == done.shmseg) t.staging.busy = false;
+// Notes the completed puts among the server's answers; reads the socket only when `read`.
+// (Everything else the server sends on this connection is an error about a window that went
+// while a put was on its way to it: those pixels were not needed.)
+void take_completions(Connection& c, bool read) {
+    while (xcb_generic_event_t* event =
+               read ? xcb_poll_for_event(c.xc) : xcb_poll_for_queued_event(c.xc)) {
+        if ((event->response_type & 0x7F) == c.completion_type) {
+            auto* done = reinterpret_cast<xcb_shm_completion_event_t*>(event);
+            for (auto& [id, t] : c.windows)
+                if (t.staging.pixels && t.staging.segment == done->shmseg) t.staging.busy = false;
+        }
+        free(event);
     }
 }
 
@@ -193,9 +155,10 @@ bool clip(const Rect& r, const SurfaceView& s, Rect* out) {
 bool put_shared(Connection& c, Target& t, const SurfaceView& surface, const Rect* rects,
                 int32_t count) {
     if (!c.shm) return false;
-    if (t.staging.busy) take_completions(c);
+    if (t.staging.busy) take_completions(c, true);
     if (!ensure_staging(c, t, surface.width, surface.height) || t.staging.busy) return false;
-    XImage* image = t.staging.image;
+    Staging& s = t.staging;
+    size_t stride = static_cast<size_t>(s.width) * 4;
     int32_t last = -1;
     Rect r;
     for (int32_t i = 0; i < count; ++i)
@@ -204,30 +167,46 @@ bool put_shared(Connection& c, Target& t, const SurfaceView& surface, const Rect
         if (!clip(rects[i], surface, &r)) continue;
         size_t row_bytes = static_cast<size_t>(r.right - r.left) * 4;
         for (int32_t y = r.top; y < r.bottom; ++y)
-            std::memcpy(
-                image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line + r.left * 4,
-                surface.pixels + static_cast<ptrdiff_t>(y) * surface.stride + r.left * 4,
-                row_bytes);
+            std::memcpy(s.pixels + static_cast<size_t>(y) * stride + r.left * 4,
+                        surface.pixels + static_cast<ptrdiff_t>(y) * surface.stride + r.left * 4,
+                        row_bytes);
         // Only the last put reports its completion: the server carries them out in order.
-        XShmPutImage(c.dpy, t.xid, t.gc, image, r.left, r.top, r.left, r.top,
-                     static_cast<unsigned>(r.right - r.left),
-                     static_cast<unsigned>(r.bottom - r.top), i == last ? True : False);
+        auto w = static_cast<uint16_t>(r.right - r.left),
+             h = static_cast<uint16_t>(r.bottom - r.top);
+        auto x = static_cast<int16_t>(r.left), y = static_cast<int16_t>(r.top);
+        xcb_shm_put_image(c.xc, t.xid, t.gc, static_cast<uint16_t>(s.width),
+                          static_cast<uint16_t>(s.height), static_cast<uint16_t>(x),
+                          static_cast<uint16_t>(y), w, h, x, y, t.depth, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          i == last ? 1 : 0, s.segment, 0);
         ++c.shm_puts;
     }
-    if (last >= 0) t.staging.busy = true;
+    if (last >= 0) s.busy = true;
     return true;
 }
 
+// Puts the rectangles through the socket, as many rows per request as the server takes.
 void put_through_socket(Connection& c, const Target& t, const SurfaceView& surface,
                         const Rect* rects, int32_t count) {
-    XImage image = image_of(t, surface);
-    if (!XInitImage(&image)) return;
     Rect r;
-    for (int32_t i = 0; i < count; ++i)
-        if (clip(rects[i], surface, &r))
-            XPutImage(c.dpy, t.xid, t.gc, &image, r.left, r.top, r.left, r.top,
-                      static_cast<unsigned>(r.right - r.left),
-                      static_cast<unsigned>(r.bottom - r.top));
+    for (int32_t i = 0; i < count; ++i) {
+        if (!clip(rects[i], surface, &r)) continue;
+        size_t row_bytes = static_cast<size_t>(r.right - r.left) * 4;
+        size_t per_request = std::max<size_t>(1, (c.max_request_bytes - 64) / row_bytes);
+        for (int32_t top = r.top; top < r.bottom;) {
+            int32_t rows = static_cast<int32_t>(std::min<size_t>(per_request, r.bottom - top));
+            c.rows.resize(row_bytes * rows);
+            for (int32_t y = 0; y < rows; ++y)
+                std::memcpy(
+                    c.rows.data() + y * row_bytes,
+                    surface.pixels + static_cast<ptrdiff_t>(top + y) * surface.stride + r.left * 4,
+                    row_bytes);
+            xcb_put_image(c.xc, XCB_IMAGE_FORMAT_Z_PIXMAP, t.xid, t.gc,
+                          static_cast<uint16_t>(r.right - r.left), static_cast<uint16_t>(rows),
+                          static_cast<int16_t>(r.left), static_cast<int16_t>(top), 0, t.depth,
+                          static_cast<uint32_t>(c.rows.size()), c.rows.data());
+            top += rows;
+        }
+    }
 }
 
 }  // namespace
@@ -235,39 +214,52 @@ void put_through_socket(Connection& c, const Target& t, const SurfaceView& surfa
 bool open(const char* display_name) {
     Connection& c = conn();
     std::lock_guard lock(c.mu);
-    if (c.dpy) return true;
-    c.dpy = XOpenDisplay(display_name);
-    c.errors_ignored = c.dpy;
-    if (c.dpy && !c.previous_handler) c.previous_handler = XSetErrorHandler(on_x_error);
-    if (c.dpy) open_shm(c);
-    return c.dpy != nullptr;
+    if (c.xc) return true;
+    xcb_connection_t* xc = xcb_connect(display_name, nullptr);
+    if (xcb_connection_has_error(xc)) {
+        xcb_disconnect(xc);
+        return false;
+    }
+    c.xc = xc;
+    c.max_request_bytes = static_cast<size_t>(xcb_get_maximum_request_length(xc)) * 4;
+    open_shm(c);
+    return true;
 }
 
 void close() {
     Connection& c = conn();
     std::lock_guard lock(c.mu);
-    if (!c.dpy) return;
+    if (!c.xc) return;
     for (auto& [id, t] : c.windows) {
         free_staging(c, t.staging);
-        XFreeGC(c.dpy, t.gc);
+        xcb_free_gc(c.xc, t.gc);
     }
     c.windows.clear();
-    XCloseDisplay(c.dpy);
-    c.dpy = nullptr;
-    c.errors_ignored = nullptr;
+    xcb_disconnect(c.xc);
+    c.xc = nullptr;
     c.shm = false;
-    c.shm_opcode = 0;
+    c.rows = {};
 }
 
 bool add_window(WindowId id, unsigned long xid) {
     Connection& c = conn();
     std::lock_guard lock(c.mu);
-    if (!c.dpy) return false;
-    XWindowAttributes attr{};
-    if (!XGetWindowAttributes(c.dpy, xid, &attr) || !takes_our_pixels(c.dpy, attr)) return false;
-    GC gc = XCreateGC(c.dpy, xid, 0, nullptr);
-    if (!gc) return false;
-    c.windows[id] = Target{xid, gc, attr.depth, attr.visual, {}};
+    if (!c.xc) return false;
+    auto window = static_cast<xcb_window_t>(xid);
+    xcb_get_window_attributes_reply_t* attr =
+        xcb_get_window_attributes_reply(c.xc, xcb_get_window_attributes(c.xc, window), nullptr);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(c.xc, xcb_get_geometry(c.xc, window), nullptr);
+    bool ours = attr && geometry &&
+                takes_our_pixels(xcb_get_setup(c.xc), geometry->depth,
+                                 find_visual(xcb_get_setup(c.xc), attr->visual));
+    uint8_t depth = geometry ? geometry->depth : 0;
+    free(attr);
+    free(geometry);
+    if (!ours) return false;
+    xcb_gcontext_t gc = xcb_generate_id(c.xc);
+    xcb_create_gc(c.xc, gc, window, 0, nullptr);
+    c.windows[id] = Target{window, gc, depth, {}};
     return true;
 }
 
@@ -277,9 +269,10 @@ void remove_window(WindowId id) {
     auto it = c.windows.find(id);
     if (it == c.windows.end()) return;
     free_staging(c, it->second.staging);
-    XFreeGC(c.dpy, it->second.gc);
+    xcb_free_gc(c.xc, it->second.gc);
     c.windows.erase(it);
-    XSync(c.dpy, False);
+    sync(c);
+    take_completions(c, false);
 }
 
 bool present(WindowId id, const SurfaceView& surface, const Rect* rects, int32_t count) {
@@ -288,8 +281,9 @@ bool present(WindowId id, const SurfaceView& surface, const Rect* rects, int32_t
     auto it = c.windows.find(id);
     if (it == c.windows.end()) return false;
     Target& t = it->second;
+    take_completions(c, false);
     if (!put_shared(c, t, surface, rects, count)) put_through_socket(c, t, surface, rects, count);
-    XFlush(c.dpy);
+    xcb_flush(c.xc);
     return true;
 }
 

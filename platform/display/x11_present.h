@@ -1,4 +1,4 @@
-// Presenting straight to X11 windows from the caller's thread, on a connection of our own.
+// Presenting straight to X11 windows from the caller's thread, on an XCB connection of our own.
 //
 // SDL's way (copy into its framebuffer, XShmPutImage, then XSync) costs the video thread a
 // wake-up and a round trip to the server for every present. Here the caller's rows are copied
@@ -19,8 +19,8 @@
 
 namespace rt::display::x11 {
 
-// Opens the connection to the named X display once (later calls do nothing); false when it
-// cannot be opened. Call it where no other thread uses Xlib's connection set-up at the time.
+// Opens the connection (XCB) to the named X display once (later calls do nothing); false when
+// it cannot be opened.
 bool open(const char* display_name);
 // Forgets every window and closes the connection.
 void close();
