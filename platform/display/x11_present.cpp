@@ -129,12 +129,12 @@ bool ensure_staging(Connection& c, Target& t, int32_t width, int32_t height) {
     return true;
 }
 
-// Notes the completed puts among the server's answers; reads the socket only when `read`.
+// Notes the completed puts among the server's answers; reads the socket once when `read`.
 // (Everything else the server sends on this connection is an error about a window that went
 // while a put was on its way to it: those pixels were not needed.)
 void take_completions(Connection& c, bool read) {
-    while (xcb_generic_event_t* event =
-               read ? xcb_poll_for_event(c.xc) : xcb_poll_for_queued_event(c.xc)) {
+    xcb_generic_event_t* event = read ? xcb_poll_for_event(c.xc) : xcb_poll_for_queued_event(c.xc);
+    for (; event; event = xcb_poll_for_queued_event(c.xc)) {
         if ((event->response_type & 0x7F) == c.completion_type) {
             auto* done = reinterpret_cast<xcb_shm_completion_event_t*>(event);
             for (auto& [id, t] : c.windows)
