@@ -55,6 +55,11 @@ struct GadgetKind {
     int32_t (*get_color)(GadgetRecord* g, int32_t which);
     void (*set_item_data)(GadgetRecord* g, int32_t index, intptr_t value);
     intptr_t (*get_item_data)(GadgetRecord* g, int32_t index);
+    // A kind whose own window procedure sits right under the common gadget procedure names it
+    // here, with the same procedure taking the record the common procedure has already found
+    // (so a message does not look the gadget up twice). Both or neither.
+    WNDPROC window_proc;
+    LRESULT (*record_proc)(GadgetRecord* g, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 };
 
 struct GadgetListState {

@@ -98,7 +98,11 @@ LRESULT gad_common_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     intptr_t id = GetWindowLongPtrA(hwnd, GWLP_ID);
     GadgetRecord* g = id == -1 ? nullptr : gad_lookup(id);
     if (!g || g->hwnd != hwnd) return DefWindowProcA(hwnd, msg, wparam, lparam);
-    LRESULT result = CallWindowProcA(g->old_proc, hwnd, msg, wparam, lparam);
+    // The kind's procedure under this one gets the record as found here.
+    const GadgetKind* kind = g->kind;
+    LRESULT result = kind->record_proc && g->old_proc == kind->window_proc
+                         ? kind->record_proc(g, hwnd, msg, wparam, lparam)
+                         : CallWindowProcA(g->old_proc, hwnd, msg, wparam, lparam);
     if (msg == WM_NCDESTROY) {
         if (g->kind->destroy) g->kind->destroy(g);
         RemovePropA(hwnd, kGadgetIdProp);

@@ -37,6 +37,25 @@ SIZE image_size(HANDLE image, bool bitmap) {
     return {bm.bmWidth, bm.bmHeight};
 }
 
+// What a new image is: a bitmap or not, shown with alpha or not, and its size.
+struct ImageFacts {
+    bool bitmap;
+    bool alpha;
+    SIZE size;
+};
+
+// A DIB section (every image the runtime makes) tells all of it in one query: only a DIB
+// section answers with a DIBSECTION's size. Anything else is asked in the long way.
+ImageFacts facts_of(HANDLE image) {
+    DIBSECTION ds;
+    if (image && GetObjectA(image, sizeof ds, &ds) == static_cast<int>(sizeof ds) &&
+        ds.dsBm.bmBits)
+        return {true, img_dib_has_alpha(ds) != 0, {ds.dsBm.bmWidth, ds.dsBm.bmHeight}};
+    bool bitmap = is_bitmap(image);
+    bool alpha = bitmap && img_has_alpha(static_cast<HBITMAP>(image));
+    return {bitmap, alpha, image ? image_size(image, bitmap) : SIZE{0, 0}};
+}
+
 // What lies beneath an alpha image or an icon shows through, so the program window repaints
 // the gadget's rectangle first; a plain bitmap covers it all.
 void refresh_under(const GadgetRecord* g, bool bitmap) {
@@ -70,13 +89,13 @@ void fit_to(const GadgetRecord* g, SIZE size) {
 LRESULT set_image(GadgetRecord* g, HANDLE image) {
     g->field_a = reinterpret_cast<intptr_t>(image);
     drop_alpha_copy(g);
-    bool bitmap = is_bitmap(image);
-    if (bitmap && img_has_alpha(static_cast<HBITMAP>(image)))
+    ImageFacts facts = facts_of(image);
+    if (facts.alpha)
         g->field_b = reinterpret_cast<intptr_t>(
             img_premultiplied_copy(static_cast<HBITMAP>(image), nullptr));
-    refresh_under(g, bitmap);
+    refresh_under(g, facts.bitmap);
     if (!image) return 0;
-    fit_to(g, image_size(image, bitmap));
+    fit_to(g, facts.size);
     if (!g->field_b) {
         // Several gadgets may show one bitmap that is redrawn between their updates: each must
         // have its picture before the next change.
@@ -86,10 +105,12 @@ LRESULT set_image(GadgetRecord* g, HANDLE image) {
     return reinterpret_cast<LRESULT>(image);
 }
 
+// Drawn as a bitmap, and as an icon when that fails: DrawStateA draws nothing for a handle
+// that is not of the type it is told, and asking first would cost a query on every repaint.
 void draw_plain(HDC dc, HANDLE image) {
-    UINT type = is_bitmap(image) ? DST_BITMAP : DST_ICON;
-    DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(image), 0, 0, 0, 0, 0,
-               type | DSS_NORMAL);
+    auto data = reinterpret_cast<LPARAM>(image);
+    if (!DrawStateA(dc, nullptr, nullptr, data, 0, 0, 0, 0, 0, DST_BITMAP | DSS_NORMAL))
+        DrawStateA(dc, nullptr, nullptr, data, 0, 0, 0, 0, 0, DST_ICON | DSS_NORMAL);
 }
 
 LRESULT paint(GadgetRecord* g, HDC given) {
@@ -175,11 +196,15 @@ GadgetRecord* image_record(HWND hwnd) {
     return g && g->hwnd == hwnd ? g : nullptr;
 }
 
-LRESULT image_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-    GadgetRecord* g = image_record(hwnd);
+// The image procedure for the record of hwnd (null: a plain static).
+LRESULT image_record_proc(GadgetRecord* g, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     LRESULT result = g ? image_message(g, msg, wparam, lparam) : kNotHandled;
     if (result != kNotHandled) return result;
     return CallWindowProcA(static_class_proc, hwnd, msg, wparam, lparam);
+}
+
+LRESULT image_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    return image_record_proc(image_record(hwnd), hwnd, msg, wparam, lparam);
 }
 
 intptr_t image_get_state(GadgetRecord* g) {
@@ -199,6 +224,8 @@ void fill_kind() {
     image_kind.destroy = drop_alpha_copy;
     image_kind.get_state = image_get_state;
     image_kind.set_state = image_set_state;
+    image_kind.window_proc = image_proc;
+    image_kind.record_proc = image_record_proc;
 }
 
 }  // namespace

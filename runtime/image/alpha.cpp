@@ -90,12 +90,16 @@ int32_t draw_themed_alpha() {
     return themed_alpha;
 }
 
+int32_t img_dib_has_alpha(const DIBSECTION& ds) {
+    return alpha_blend && ds.dsBm.bmBitsPixel == 32;
+}
+
 int32_t img_has_alpha(HBITMAP bitmap) {
     if (!alpha_blend) return 0;
     // One query tells a DIB section (a DIBSECTION's size) from other bitmaps (a BITMAP's).
     DIBSECTION ds{};
     int size = GetObjectA(bitmap, sizeof ds, &ds);
-    if (size == static_cast<int>(sizeof ds) && ds.dsBm.bmBits) return ds.dsBm.bmBitsPixel == 32;
+    if (size == static_cast<int>(sizeof ds) && ds.dsBm.bmBits) return img_dib_has_alpha(ds);
     bool bitmap_size =
         size == static_cast<int>(sizeof ds) || size == static_cast<int>(sizeof(BITMAP));
     if (!bitmap_size || GetObjectType(bitmap) != OBJ_BITMAP) return 0;

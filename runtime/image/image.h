@@ -34,6 +34,9 @@ int32_t img_depth(ObjNumber number);
 // ---- alpha display (AlphaBlend from "msimg32.dll", see draw_init_alpha_blend) ----
 // 1 when the bitmap should be shown with per-pixel alpha.
 int32_t img_has_alpha(HBITMAP bitmap);
+// The same for a DIB section whose description the caller has just read (GetObjectA answered
+// with a DIBSECTION's size, with pixel memory): no query of its own.
+int32_t img_dib_has_alpha(const DIBSECTION& ds);
 // A new bottom-up 32-bit DIB section with premultiplied colour, 0 on failure. dc may be null.
 HBITMAP img_premultiplied_copy(HBITMAP bitmap, HDC dc);
 // AlphaBlend of a premultiplied bitmap to (x, y, width, height) of target (0: its own size).

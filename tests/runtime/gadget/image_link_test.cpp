@@ -74,6 +74,82 @@ TEST_F(ImageGadget, SettingImagesResizesOnlyWhenTheSizeChangesAndPaintsWhereTheG
     }
 }
 
+// Every kind of image a gadget may be given: the DIB sections the runtime makes, a bitmap that
+// is no DIB section, an icon. Each is set on a new gadget, which takes its size and shows it;
+// the gadget's state answers the handle.
+TEST_F(ImageGadget, ShowsBitmapsOfEveryKindAndIconsAtTheirSize) {
+    img_create(1, 12, 8);
+    fill_bitmap(img_handle(1), kRed);
+    img_create_depth(2, 9, 5, 32);  // alpha 255 everywhere: no alpha copy
+    fill_bitmap(img_handle(2), kGreen);
+    HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HBITMAP device = CreateCompatibleBitmap(display, 14, 6);
+    DeleteDC(display);
+    fill_bitmap(device, kBlue);
+    img_create(3, 10, 10);
+    fill_bitmap(img_handle(3), kGreen);
+    std::vector<uint8_t> opaque_mask(2 * 10, 0);  // word-aligned rows of zeros: opaque
+    HBITMAP mask = CreateBitmap(10, 10, 1, 1, opaque_mask.data());
+    ICONINFO info{TRUE, 0, 0, mask, static_cast<HBITMAP>(img_handle(3))};
+    HICON icon = CreateIconIndirect(&info);
+    ASSERT_NE(icon, nullptr);
+    struct {
+        const char* what;
+        HANDLE image;
+        SIZE size;
+        COLORREF colour;
+    } rows[] = {
+        {"24-bit DIB section", img_handle(1), {12, 8}, kRed},
+        {"icon", icon, {10, 10}, kGreen},
+        {"device bitmap", device, {14, 6}, kBlue},
+        {"32-bit DIB section", img_handle(2), {9, 5}, kGreen},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        HWND h = reinterpret_cast<HWND>(gad_image(4, 10, 10, 0, 0, nullptr));
+        gad_set_state(4, reinterpret_cast<intptr_t>(row.image));
+        EXPECT_EQ(gad_get_state(4), reinterpret_cast<intptr_t>(row.image));
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right - r.left, row.size.cx);
+        EXPECT_EQ(r.bottom - r.top, row.size.cy);
+        EXPECT_EQ(pixel(10, 10), row.colour);
+        EXPECT_EQ(pixel(10 + row.size.cx - 1, 10 + row.size.cy - 1), row.colour);
+    }
+    gad_set_state(4, 0);
+    DestroyIcon(icon);
+    DeleteObject(mask);
+    DeleteObject(device);
+}
+
+// A program may subclass a gadget's control over the gadget's own procedure: its procedure
+// sees the messages that set and paint the image, and the image still shows.
+LRESULT counting_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+WNDPROC counted_previous = nullptr;
+int counted_set = 0, counted_paint = 0;
+LRESULT counting_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (msg == STM_SETIMAGE) ++counted_set;
+    if (msg == WM_PAINT) ++counted_paint;
+    return CallWindowProcA(counted_previous, hwnd, msg, wparam, lparam);
+}
+
+TEST_F(ImageGadget, AProcedureSubclassedOverTheGadgetSeesItsMessages) {
+    img_create(1, 10, 10);
+    fill_bitmap(img_handle(1), kRed);
+    gad_image(4, 10, 10, 0, 0, nullptr);
+    HWND h = gad_handle(4);
+    counted_set = counted_paint = 0;
+    counted_previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting_proc)));
+    gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+    EXPECT_EQ(counted_set, 1);
+    EXPECT_GE(counted_paint, 1);
+    EXPECT_EQ(pixel(15, 15), kRed);
+    EXPECT_EQ(SendMessageA(h, STM_GETIMAGE, IMAGE_BITMAP, 0),
+              reinterpret_cast<LRESULT>(img_handle(1)));
+    SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counted_previous));
+}
+
 TEST_F(ImageGadget, TransparentPixelsShowWhatLiesBeneath) {
     gad_container(9, 0, 0, 100, 50);
     gad_set_color(9, 2, static_cast<int32_t>(kRed));
