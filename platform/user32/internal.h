@@ -13,6 +13,7 @@
 #include "platform/common/handle_table.h"
 #include "platform/display/display.h"
 #include "platform/kernel32/kernel32.h"
+#include "platform/user32/queue_wake.h"
 #include "platform/user32/user32.h"
 #include "platform/user32/user_lock.h"
 
@@ -61,6 +62,10 @@ struct Window {
     std::vector<RECT> update;
     bool erase_pending = false;
     bool internal_paint = false;
+    // Some descendant may need painting: set on the ancestors of a window whose update region
+    // becomes non-empty (or that gets an internal paint) and of a window that is shown, and
+    // cleared by the search for the next window to paint where it finds none below.
+    bool paint_below = false;
     // top-level windows: the backend window and the memory surface painting draws into
     rt::display::WindowId display_id = 0;
     std::vector<RECT> dirty;  // client coordinates of the top-level window
@@ -201,7 +206,8 @@ struct RawInput {
 
 struct ThreadQueue {
     DWORD thread_id = 0;
-    HANDLE wake = nullptr;  // auto-reset event: set whenever new input arrives
+    // Set whenever new input arrives (shared with the display's input sink).
+    std::shared_ptr<QueueWake> wake = std::make_shared<QueueWake>();
     std::deque<MSG> posted;
     std::deque<MSG> input;     // hardware messages already routed to a window
     std::deque<RawInput> raw;  // input that still waits for hit-testing
@@ -213,13 +219,17 @@ struct ThreadQueue {
     // A wake-up the thread gave itself (it invalidated or posted to its own windows): it
     // stands for `wake` being set without the cost of setting it. Owner thread only.
     bool self_woken = false;
+    // A window in the trees of this thread's top-level windows may need painting (guarded by
+    // user_lock): without it, looking for WM_PAINT costs nothing.
+    bool paint_hint = false;
     MSG last{};
     ~ThreadQueue();
 };
 
 std::shared_ptr<ThreadQueue> current_queue();
 std::shared_ptr<ThreadQueue> queue_of_thread(DWORD thread_id);
-// Tells q's thread that something new arrived (sets `wake`, or self_woken on that thread).
+// Tells q's thread that something new arrived (signals `wake`, or sets self_woken on that
+// thread).
 void wake_other_thread(ThreadQueue& q);
 inline void wake(ThreadQueue& q) {
     if (q.thread_id == current_thread_id())
@@ -254,6 +264,11 @@ bool is_timer_proc(ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc);
 
 // ---- painting (paint.cpp) ----
 bool next_paint_message(ThreadQueue& q, HWND filter, MSG* out);
+// w now needs painting, or was shown: marks its ancestors' paint_below and its top-level
+// window's queue, so the search for WM_PAINT looks there (caller holds user_lock). A window
+// that was shown may have descendants that still need painting: they are looked at as well.
+void note_paint_needed(Window& w);
+void note_shown(Window& w);
 // Presents the dirty rectangles of this thread's top-level windows.
 void present_dirty_windows(ThreadQueue& q);
 // Adds to hwnd's update region (when it can be seen); false when hwnd is not a window.
@@ -276,6 +291,8 @@ LRESULT default_erase_background(HWND hwnd, HDC dc);
 
 // ---- input (input.cpp) ----
 void install_display_sink();
+// A queue going away: the display's input no longer wakes it.
+void forget_display_waker(const QueueWake* wake);
 bool route_one();
 // Turns the oldest raw input event into a message; false when none is waiting.
 bool cook_raw_input(ThreadQueue& q);

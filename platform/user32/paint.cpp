@@ -17,14 +17,40 @@ bool needs_paint(const Window& w) {
     return !w.update.empty() || w.internal_paint;
 }
 
-// Pre-order search of hwnd's tree for a window that needs painting.
-HWND first_to_paint(HWND hwnd, HWND filter) {
-    auto w = get_window(hwnd);
-    if (!w || !(w->style & WS_VISIBLE)) return nullptr;
-    if (needs_paint(*w) && in_filter(hwnd, filter)) return hwnd;
-    for (HWND child : w->children)
-        if (HWND found = first_to_paint(child, filter)) return found;
+// Pre-order search of w's tree for a visible window that needs painting, entering only
+// subtrees marked paint_below; a subtree found to hold none loses its mark. `left` is set when
+// something that needs painting stays behind (outside the filter), so the marks above stay.
+// A hidden window is passed over as before: showing it marks it again (note_shown).
+HWND first_to_paint(Window& w, HWND filter, bool* left) {
+    if (!(w.style & WS_VISIBLE)) return nullptr;
+    if (needs_paint(w)) {
+        if (in_filter(w.hwnd, filter)) return w.hwnd;
+        *left = true;
+    }
+    if (!w.paint_below) return nullptr;
+    bool below = false;
+    for (HWND child : w.children) {
+        Window* c = locked_window(child);
+        if (!c) continue;
+        if (HWND found = first_to_paint(*c, filter, &below)) return found;
+    }
+    if (below)
+        *left = true;
+    else
+        w.paint_below = false;
     return nullptr;
+}
+
+// Marks w's ancestors, and w's top-level window's queue.
+void mark_ancestors(Window& w) {
+    Window* v = &w;
+    while (v->parent) {
+        Window* p = locked_window(v->parent);
+        if (!p) return;  // an orphan (its parent is being freed) is never searched
+        p->paint_below = true;
+        v = p;
+    }
+    v->queue->paint_hint = true;
 }
 
 void invalidate_children(const Window& w, const RECT& r, bool erase, bool all) {
@@ -108,21 +134,39 @@ bool invalidate_client(HWND hwnd, const RECT* rect, bool erase, bool children) {
     if (rect && !rect_intersect(&r, *rect, bounds)) return true;
     region_add(w->update, r);
     if (erase) w->erase_pending = true;
+    note_paint_needed(*w);
     wake(*w->queue);
     if (children && !w->children.empty()) invalidate_children(*w, r, erase, false);
     return true;
 }
 
+void note_paint_needed(Window& w) {
+    mark_ancestors(w);
+}
+
+void note_shown(Window& w) {
+    w.paint_below = true;
+    mark_ancestors(w);
+}
+
+// The first window that needs painting (parents before children, siblings and top-level
+// windows in z-order). The queue's paint_hint is cleared for the search and set again when
+// the search found one (there may be more) or left one behind.
 bool next_paint_message(ThreadQueue& q, HWND filter, MSG* out) {
     Lock lock(user_lock());
+    if (!q.paint_hint) return false;
+    q.paint_hint = false;
+    bool left = false;
     for (HWND top : top_level()) {
-        auto w = get_window(top);
+        Window* w = locked_window(top);
         if (!w || w->queue.get() != &q) continue;
-        if (HWND h = first_to_paint(top, filter)) {
+        if (HWND h = first_to_paint(*w, filter, &left)) {
+            q.paint_hint = true;
             *out = MSG{h, WM_PAINT, 0, 0, 0, {}};
             return true;
         }
     }
+    q.paint_hint = left;
     return false;
 }
 
@@ -232,6 +276,7 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
     if (flags & RDW_INTERNALPAINT) {
         Lock lock(user_lock());
         w->internal_paint = true;
+        note_paint_needed(*w);
         wake(*w->queue);
     }
     if (flags & RDW_VALIDATE) validate_tree(hWnd, rect, flags & RDW_ALLCHILDREN);

@@ -95,7 +95,7 @@ void present_dirty_windows(ThreadQueue& q) {
     {
         Lock lock(user_lock());
         for (HWND top : top_level()) {
-            auto w = get_window(top);
+            Window* w = locked_window(top);
             if (!w || w->queue.get() != &q || w->dirty.empty() || !w->display_id) continue;
             Job job{w->display_id, w->surface, {}};
             for (const RECT& r : w->dirty) job.rects.push_back({r.left, r.top, r.right, r.bottom});

@@ -184,6 +184,130 @@ TEST_F(PaintGeometry, PaintingIsClippedToTheInvalidPart) {
         EXPECT_EQ(screen_rgb(outside.x, outside.y), shown(kTop)) << outside.x << "," << outside.y;
 }
 
+// A window that invalidates another one while it paints (set by a row of the order table).
+HWND g_paint_invalidates_from = nullptr, g_paint_invalidates = nullptr;
+LRESULT CALLBACK order_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT && hwnd == g_paint_invalidates_from && g_paint_invalidates) {
+        InvalidateRect(g_paint_invalidates, nullptr, FALSE);
+        g_paint_invalidates = nullptr;  // once
+    }
+    return recording_proc(hwnd, msg, wp, lp);
+}
+
+// A tree whose pre-order is T, A, A1, A2, B, B1, C: what needs painting is painted in that
+// order, whatever order it was invalidated in, and nothing is forgotten when windows are
+// hidden and shown again without a repaint of their own, when a retrieval is filtered, or when
+// a paint invalidates a window that comes before it.
+class PaintOrder : public UserTest {
+  public:  // the table's rows act on the fixture
+    enum { T, A, A1, A2, B, B1, C, kCount };
+    void SetUp() override {
+        UserTest::SetUp();
+        register_class("Order", 0, order_proc);
+        w[T] = top(0, 0, 100, 100, WS_POPUP | WS_VISIBLE, "Order");
+        w[A] = child(w[T], 1, 0, 0, 40, 40, "Order");
+        w[A1] = child(w[A], 11, 0, 0, 10, 10, "Order");
+        w[A2] = child(w[A], 12, 10, 0, 10, 10, "Order");
+        w[B] = child(w[T], 2, 50, 0, 40, 40, "Order");
+        w[B1] = child(w[B], 21, 0, 0, 10, 10, "Order");
+        w[C] = child(w[T], 3, 0, 50, 40, 40, "Order");
+        pump();
+        watch({WM_PAINT});
+    }
+    void TearDown() override {
+        g_paint_invalidates_from = g_paint_invalidates = nullptr;
+        UserTest::TearDown();
+    }
+    void invalidate(std::initializer_list<int> which) {
+        for (int i : which) InvalidateRect(w[i], nullptr, FALSE);
+    }
+    // Shows or hides through the style alone, which repaints nothing by itself.
+    void set_visible(int i, bool visible) {
+        LONG style = GetWindowLongA(w[i], GWL_STYLE);
+        SetWindowLongA(w[i], GWL_STYLE, visible ? style | WS_VISIBLE : style & ~WS_VISIBLE);
+    }
+    std::vector<HWND> painted() {
+        std::vector<HWND> out;
+        for (const Rec& r : log()) out.push_back(r.hwnd);
+        log().clear();
+        return out;
+    }
+    HWND w[kCount] = {};
+};
+
+TEST_F(PaintOrder, ParentsBeforeChildrenSiblingsInZOrderAndNothingForgotten) {
+    struct Row {
+        const char* what;
+        void (*act)(PaintOrder&);  // ends with the windows that must be painted next pending
+        std::vector<int> order;
+    } rows[] = {
+        {"invalidated backwards (A with its children)",
+         [](PaintOrder& t) { t.invalidate({C, B1, A2, A}); },
+         {A, A1, A2, B1, C}},
+        {"internal paint of a grandchild and its aunt",
+         [](PaintOrder& t) {
+             RedrawWindow(t.w[B], nullptr, nullptr, RDW_INTERNALPAINT);
+             RedrawWindow(t.w[A2], nullptr, nullptr, RDW_INTERNALPAINT);
+         },
+         {A2, B}},
+        {"a paint that invalidates an earlier window",
+         [](PaintOrder& t) {
+             g_paint_invalidates_from = t.w[B1];
+             g_paint_invalidates = t.w[A1];
+             t.invalidate({C, B1});
+         },
+         {B1, A1, C}},
+        {"hidden while invalid, shown again by its style",
+         [](PaintOrder& t) {
+             t.invalidate({A1, C});
+             t.set_visible(A1, false);
+             pump();
+             EXPECT_EQ(t.painted(), std::vector<HWND>{t.w[C]});
+             t.set_visible(A1, true);
+         },
+         {A1}},
+        {"under a parent hidden while it was invalid",
+         [](PaintOrder& t) {
+             t.invalidate({B1});
+             t.set_visible(B, false);
+             pump();
+             EXPECT_TRUE(t.painted().empty());
+             t.set_visible(B, true);
+         },
+         {B1}},
+        {"the whole tree hidden while invalid",
+         [](PaintOrder& t) {
+             t.invalidate({A2, C});
+             t.set_visible(T, false);
+             pump();
+             EXPECT_TRUE(t.painted().empty());
+             t.set_visible(T, true);
+         },
+         {A2, C}},
+        {"a filtered retrieval takes a later window and leaves the earlier one",
+         [](PaintOrder& t) {
+             t.invalidate({A1, B1});
+             MSG m;
+             EXPECT_FALSE(PeekMessageA(&m, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE));
+             ASSERT_TRUE(PeekMessageA(&m, t.w[B], WM_PAINT, WM_PAINT, PM_REMOVE));
+             EXPECT_EQ(m.hwnd, t.w[B1]);
+             DispatchMessageA(&m);
+             EXPECT_EQ(t.painted(), std::vector<HWND>{t.w[B1]});
+         },
+         {A1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.act(*this);
+        pump();
+        std::vector<HWND> expected;
+        for (int i : row.order) expected.push_back(w[i]);
+        EXPECT_EQ(painted(), expected);
+        pump();
+        EXPECT_TRUE(painted().empty()) << "painted twice";
+    }
+}
+
 // Many small windows repainted in one go (the player's 54 level bars, 35 ms apart) and one far
 // away: everything each of them painted reaches the screen.
 TEST_F(Paint, ManySmallRepaintsAllReachTheScreen) {
