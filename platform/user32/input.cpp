@@ -182,10 +182,9 @@ WPARAM mouse_key_state() {
 }
 
 bool cook_raw_input(ThreadQueue& q) {
-    while (q.raw.empty() && route_one()) {
-    }
     RawInput in;
-    if (!pop_raw(q, &in)) return false;
+    while (!pop_raw(q, &in))
+        if (!route_one()) return false;
     if (!IsWindow(in.top)) return true;
     if (in.event.type == EventType::kKey || in.event.type == EventType::kChar)
         cook_key(q, in);

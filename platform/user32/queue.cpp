@@ -1,7 +1,7 @@
 // Per-thread message queues: posting, retrieval in Win32's order (sent messages, posted
-// messages, WM_QUIT, input, WM_PAINT, WM_TIMER), and the waits. Each queue has an auto-reset
-// kernel32 event that is set whenever something new arrives; a retrieval call resets it, so a
-// wait returns only for input that came after the last look at the queue.
+// messages, WM_QUIT, input, WM_PAINT, WM_TIMER), and the waits. Each queue has a wake-up
+// (QueueWake) that is signalled whenever something new arrives; a retrieval call resets it, so
+// a wait returns only for input that came after the last look at the queue.
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -32,10 +32,10 @@ ThreadQueue::~ThreadQueue() {
         queue_registry().erase(thread_id);
         for (auto& s : sent) {
             s->done = true;
-            if (s->sender) SetEvent(s->sender->wake);
+            if (s->sender) s->sender->wake->signal();
         }
     }
-    CloseHandle(wake);
+    forget_display_waker(wake.get());
 }
 
 std::shared_ptr<ThreadQueue> current_queue() {
@@ -43,7 +43,6 @@ std::shared_ptr<ThreadQueue> current_queue() {
     if (!queue) {
         queue = std::make_shared<ThreadQueue>();
         queue->thread_id = GetCurrentThreadId();
-        queue->wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         Lock lock(user_lock());
         queue_registry()[queue->thread_id] = queue;
     }
@@ -57,7 +56,7 @@ std::shared_ptr<ThreadQueue> queue_of_thread(DWORD thread_id) {
 }
 
 void wake_other_thread(ThreadQueue& q) {
-    SetEvent(q.wake);
+    q.wake->signal();
 }
 
 DWORD wait_for_wake(ThreadQueue& q, DWORD milliseconds) {
@@ -65,7 +64,7 @@ DWORD wait_for_wake(ThreadQueue& q, DWORD milliseconds) {
         q.self_woken = false;
         return WAIT_OBJECT_0;
     }
-    return WaitForSingleObject(q.wake, milliseconds);
+    return q.wake->wait(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 bool in_filter(HWND msg_hwnd, HWND filter) {
@@ -135,7 +134,7 @@ bool may_be_input(const Filter& f) {
 }
 
 bool peek(ThreadQueue& q, MSG* out, const Filter& f, UINT flags) {
-    ResetEvent(q.wake);
+    q.wake->reset();
     q.self_woken = false;
     dispatch_sent_messages(q);
     bool remove = flags & PM_REMOVE;
@@ -225,7 +224,6 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
         q->self_woken = false;
         return WAIT_OBJECT_0 + nCount;
     }
-    if (dwWakeMask) handles.push_back(q->wake);
     uint64_t deadline = dwMilliseconds == INFINITE ? UINT64_MAX : now_ms() + dwMilliseconds;
     for (;;) {
         if (dwWakeMask && next_timer_due(*q) <= now_ms()) return WAIT_OBJECT_0 + nCount;
@@ -233,8 +231,13 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
         DWORD left = deadline == UINT64_MAX
                          ? INFINITE
                          : static_cast<DWORD>(deadline > now ? deadline - now : 0);
-        DWORD limit = dwWakeMask ? wait_limit(*q, left) : left;
-        DWORD r = wait_handles(handles, fWaitAll && !dwWakeMask, limit);
+        DWORD r;
+        if (!dwWakeMask)
+            r = wait_handles(handles, fWaitAll, left);
+        else if (nCount)
+            r = q->wake->wait_with(handles, wait_limit(*q, left));
+        else
+            r = q->wake->wait(wait_limit(*q, left)) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
         if (r != WAIT_TIMEOUT) return r;
         if (now_ms() >= deadline) return WAIT_TIMEOUT;
     }

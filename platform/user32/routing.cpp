@@ -3,6 +3,7 @@
 // routes the inbox's events to the queue of the thread whose window they concern: the
 // capture window, else the top-level window under the pointer; keys go to the focus window.
 #include <algorithm>
+#include <atomic>
 
 #include "platform/gdi32/surface.h"
 #include "platform/kernel32/kernel32.h"
@@ -14,7 +15,10 @@ namespace {
 struct Inbox {
     std::mutex mu;
     std::deque<RawInput> events;
-    std::vector<HANDLE> wakers;
+    std::vector<std::shared_ptr<QueueWake>> wakers;
+    // events.size(), also read without mu: every look at a queue asks, and nearly always
+    // nothing is waiting.
+    std::atomic<size_t> waiting{0};
 };
 
 Inbox& inbox() {
@@ -23,13 +27,10 @@ Inbox& inbox() {
 }
 
 void sink(void*, const rt::display::Event& e) {
-    std::vector<HANDLE> wakers;
-    {
-        std::lock_guard lock(inbox().mu);
-        inbox().events.push_back({e, nullptr, GetTickCount()});
-        wakers = inbox().wakers;
-    }
-    for (HANDLE h : wakers) SetEvent(h);
+    std::lock_guard lock(inbox().mu);
+    inbox().events.push_back({e, nullptr, GetTickCount()});
+    inbox().waiting.store(inbox().events.size(), std::memory_order_release);
+    for (auto& waker : inbox().wakers) waker->signal();
 }
 
 HWND top_for_backend_window(rt::display::WindowId id) {
@@ -90,10 +91,17 @@ void install_display_sink() {
         rt::gdi::set_sys_color_source(GetSysColor);
         b.set_event_sink(sink, nullptr);
     });
-    HANDLE mine = current_queue()->wake;
+    std::shared_ptr<QueueWake> mine = current_queue()->wake;
     std::lock_guard lock(inbox().mu);
     if (std::find(inbox().wakers.begin(), inbox().wakers.end(), mine) == inbox().wakers.end())
         inbox().wakers.push_back(mine);
+}
+
+void forget_display_waker(const QueueWake* wake) {
+    std::lock_guard lock(inbox().mu);
+    auto& list = inbox().wakers;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& w) { return w.get() == wake; }),
+               list.end());
 }
 
 // Routes the oldest event of the inbox to the queue of the thread it concerns; false when the
@@ -101,11 +109,13 @@ void install_display_sink() {
 // handling one event already decides where the next one goes.
 bool route_one() {
     RawInput in;
+    if (inbox().waiting.load(std::memory_order_acquire) == 0) return false;
     {
         std::lock_guard lock(inbox().mu);
         if (inbox().events.empty()) return false;
         in = inbox().events.front();
         inbox().events.pop_front();
+        inbox().waiting.store(inbox().events.size(), std::memory_order_release);
     }
     if (in.event.type == rt::display::EventType::kExpose) {
         present_again(in.event.window);

@@ -196,5 +196,119 @@ TEST_F(Threads, SendsPostsAndWindowChurnOnSeveralThreadsAtOnce) {
     EXPECT_EQ(g_posted.load(), kWorkers * kRounds);
 }
 
+std::atomic<DWORD> g_partner{0};  // the worker that waits for the owner's answers
+std::atomic<int> g_answers{0};
+
+void answer_partner() {
+    ++g_answers;
+    PostThreadMessageA(g_partner, WM_APP, 0, 0);
+}
+
+LRESULT CALLBACK answering_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_USER:  // posted
+            answer_partner();
+            return 0;
+        case WM_USER + 1:
+            PostQuitMessage(0);
+            return 0;
+        case WM_USER + 2:  // sent: the answer is the result
+            return 7;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            answer_partner();
+            return 0;
+        }
+        default:
+            return DefWindowProcA(hwnd, msg, wp, lp);
+    }
+}
+
+// Two threads that only ever wait without a time limit (GetMessageA, SendMessageA) hand work
+// back and forth many times: a post, an invalidation and a sent message from the worker each
+// wake the owner, and the owner's answer wakes the worker. A wake-up lost in a race between
+// giving a queue something and its thread going to sleep hangs this test.
+TEST_F(Threads, WaitsWithoutALimitAreEndedByEveryKindOfInput) {
+    register_class("Answering", 0, answering_proc);
+    HWND h = top(0, 0, 40, 40, WS_POPUP | WS_VISIBLE, "Answering");
+    HWND kid = child(h, 1, 5, 5, 10, 10, "Answering");
+    pump();
+    g_answers = 0;
+    constexpr int kRounds = 300;
+    std::atomic<int> sent_ok{0};
+    std::thread worker([&] {
+        MSG m;
+        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);  // the queue for the answers
+        g_partner = GetCurrentThreadId();
+        for (int i = 0; i < kRounds; ++i) {
+            switch (i % 3) {
+                case 0:
+                    PostMessageA(h, WM_USER, 0, 0);
+                    break;
+                case 1:
+                    InvalidateRect(kid, nullptr, FALSE);
+                    break;
+                default:
+                    if (SendMessageA(h, WM_USER + 2, 0, 0) == 7) ++sent_ok;
+                    continue;  // the result was the answer
+            }
+            GetMessageA(&m, nullptr, 0, 0);
+            EXPECT_EQ(m.message, static_cast<UINT>(WM_APP));
+        }
+        PostMessageA(h, WM_USER + 1, 0, 0);
+    });
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+    worker.join();
+    EXPECT_EQ(g_answers.load(), kRounds / 3 * 2);
+    EXPECT_EQ(sent_ok.load(), kRounds / 3);
+}
+
+// MsgWaitForMultipleObjects with a handle, when another thread gives the queue something or
+// signals the handle: the queue counts as the handle after the last one, a handle signalled
+// together with it comes first, and the queue's turn is kept for the next wait.
+TEST_F(Threads, WaitingOnHandlesAndTheQueueSeesTheOtherThread) {
+    HWND h = top(0, 0, 10, 10);
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    constexpr DWORD kQueue = WAIT_OBJECT_0 + 1, kLimit = 10000;
+    struct Row {
+        const char* what;
+        void (*other)(HWND, HANDLE);
+        bool concurrent;  // while the owner waits (else before it)
+        std::vector<DWORD> results;
+    } rows[] = {
+        {"posted before", [](HWND w, HANDLE) { PostMessageA(w, WM_USER, 0, 0); }, false, {kQueue}},
+        {"posted meanwhile", [](HWND w, HANDLE) { PostMessageA(w, WM_USER, 0, 0); }, true,
+         {kQueue}},
+        {"handle set meanwhile", [](HWND, HANDLE e) { SetEvent(e); }, true, {WAIT_OBJECT_0}},
+        {"both before",
+         [](HWND w, HANDLE e) {
+             PostMessageA(w, WM_USER, 0, 0);
+             SetEvent(e);
+         },
+         false,
+         {WAIT_OBJECT_0, kQueue}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        pump();
+        std::thread other;
+        if (row.concurrent)
+            other = std::thread(row.other, h, event);
+        else
+            std::thread(row.other, h, event).join();
+        for (DWORD expected : row.results)
+            EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, kLimit, QS_ALLINPUT), expected);
+        if (other.joinable()) other.join();
+        MSG m;
+        EXPECT_EQ(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE), row.results.back() == kQueue);
+        EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_ALLINPUT),
+                  static_cast<DWORD>(WAIT_TIMEOUT));
+    }
+    CloseHandle(event);
+}
+
 }  // namespace
 }  // namespace user_test
