@@ -80,7 +80,7 @@ TEST_F(ImageGadget, SettingImagesResizesOnlyWhenTheSizeChangesAndPaintsWhereTheG
 TEST_F(ImageGadget, ShowsBitmapsOfEveryKindAndIconsAtTheirSize) {
     img_create(1, 12, 8);
     fill_bitmap(img_handle(1), kRed);
-    img_create_depth(2, 9, 5, 32);  // alpha 255 everywhere: no alpha copy
+    img_create_depth(2, 9, 5, 32);  // shown through its alpha copy, every pixel opaque
     fill_bitmap(img_handle(2), kGreen);
     HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     HBITMAP device = CreateCompatibleBitmap(display, 14, 6);
