@@ -62,10 +62,11 @@ struct Window {
     std::vector<RECT> update;
     bool erase_pending = false;
     bool internal_paint = false;
-    // Some descendant may need painting: set on the ancestors of a window whose update region
-    // becomes non-empty (or that gets an internal paint) and of a window that is shown, and
-    // cleared by the search for the next window to paint where it finds none below.
-    bool paint_below = false;
+    // How many descendants need painting (update region or internal paint) and can be seen
+    // from here (they and their ancestors below this window are shown), and this window's
+    // needs_paint and WS_VISIBLE as the counts have them (see count_paint_state).
+    int paints_below = 0;
+    bool paint_counted = false, shown_counted = false;
     // top-level windows: the backend window and the memory surface painting draws into
     rt::display::WindowId display_id = 0;
     std::vector<RECT> dirty;  // client coordinates of the top-level window
@@ -219,9 +220,10 @@ struct ThreadQueue {
     // A wake-up the thread gave itself (it invalidated or posted to its own windows): it
     // stands for `wake` being set without the cost of setting it. Owner thread only.
     bool self_woken = false;
-    // A window in the trees of this thread's top-level windows may need painting (guarded by
-    // user_lock): without it, looking for WM_PAINT costs nothing.
-    bool paint_hint = false;
+    // How many windows of the trees of this thread's top-level windows need painting and are
+    // shown with all their ancestors (guarded by user_lock): while none, looking for WM_PAINT
+    // costs nothing.
+    int paints_pending = 0;
     MSG last{};
     ~ThreadQueue();
 };
@@ -264,11 +266,12 @@ bool is_timer_proc(ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc);
 
 // ---- painting (paint.cpp) ----
 bool next_paint_message(ThreadQueue& q, HWND filter, MSG* out);
-// w now needs painting, or was shown: marks its ancestors' paint_below and its top-level
-// window's queue, so the search for WM_PAINT looks there (caller holds user_lock). A window
-// that was shown may have descendants that still need painting: they are looked at as well.
-void note_paint_needed(Window& w);
-void note_shown(Window& w);
+// Brings the counts of windows that need painting (the ancestors' paints_below, the queue's
+// paints_pending) in step with w's update region, internal paint and WS_VISIBLE: called after
+// each change of one of them (caller holds user_lock).
+void count_paint_state(Window& w);
+// w is being freed: it and what is counted below it leave the counts (caller holds user_lock).
+void forget_paint_need(Window& w);
 // Presents the dirty rectangles of this thread's top-level windows.
 void present_dirty_windows(ThreadQueue& q);
 // Adds to hwnd's update region (when it can be seen); false when hwnd is not a window.

@@ -73,10 +73,8 @@ LONG_PTR set_style(HWND hwnd, int index, DWORD value) {
                  reinterpret_cast<LPARAM>(&change));
     {
         Lock lock(user_lock());
-        DWORD& field = index == GWL_STYLE ? w->style : w->ex_style;
-        bool shown = index == GWL_STYLE && !(field & WS_VISIBLE) && (change.new_style & WS_VISIBLE);
-        field = change.new_style;
-        if (shown) note_shown(*w);
+        (index == GWL_STYLE ? w->style : w->ex_style) = change.new_style;
+        count_paint_state(*w);
     }
     SendMessageA(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(&change));

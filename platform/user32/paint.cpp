@@ -18,39 +18,37 @@ bool needs_paint(const Window& w) {
 }
 
 // Pre-order search of w's tree for a visible window that needs painting, entering only
-// subtrees marked paint_below; a subtree found to hold none loses its mark. `left` is set when
-// something that needs painting stays behind (outside the filter), so the marks above stay.
-// A hidden window is passed over as before: showing it marks it again (note_shown).
-HWND first_to_paint(Window& w, HWND filter, bool* left) {
+// subtrees where a window that can be seen needs it.
+HWND first_to_paint(Window& w, HWND filter) {
     if (!(w.style & WS_VISIBLE)) return nullptr;
-    if (needs_paint(w)) {
-        if (in_filter(w.hwnd, filter)) return w.hwnd;
-        *left = true;
-    }
-    if (!w.paint_below) return nullptr;
-    bool below = false;
+    if (needs_paint(w) && in_filter(w.hwnd, filter)) return w.hwnd;
+    if (w.paints_below == 0) return nullptr;
     for (HWND child : w.children) {
         Window* c = locked_window(child);
         if (!c) continue;
-        if (HWND found = first_to_paint(*c, filter, &below)) return found;
+        if (HWND found = first_to_paint(*c, filter)) return found;
     }
-    if (below)
-        *left = true;
-    else
-        w.paint_below = false;
     return nullptr;
 }
 
-// Marks w's ancestors, and w's top-level window's queue.
-void mark_ancestors(Window& w) {
-    Window* v = &w;
-    while (v->parent) {
-        Window* p = locked_window(v->parent);
-        if (!p) return;  // an orphan (its parent is being freed) is never searched
-        p->paint_below = true;
-        v = p;
+// What w adds to its parent's paints_below (to its queue's paints_pending when it is a
+// top-level window): itself and its descendants that need painting, when it is shown.
+int paint_share(const Window& w) {
+    return w.shown_counted ? int{w.paint_counted} + w.paints_below : 0;
+}
+
+// w's share changed by delta: so does its parent's paints_below, and the parent's share when
+// the parent is shown, and so on up to the queue. It stops at a parent that is gone (w's tree
+// is being taken apart and will not be searched).
+void pass_up(Window* w, int delta) {
+    while (w->parent) {
+        Window* p = locked_window(w->parent);
+        if (!p) return;
+        p->paints_below += delta;
+        if (!p->shown_counted) return;
+        w = p;
     }
-    v->queue->paint_hint = true;
+    w->queue->paints_pending += delta;
 }
 
 void invalidate_children(const Window& w, const RECT& r, bool erase, bool all) {
@@ -72,6 +70,7 @@ void validate_tree(HWND hwnd, const RECT* rect, bool children) {
     else
         w->update.clear();
     if (w->update.empty()) w->erase_pending = false;
+    count_paint_state(*w);
     if (!children) return;
     for (HWND child : w->children) validate_tree(child, nullptr, true);
 }
@@ -134,39 +133,43 @@ bool invalidate_client(HWND hwnd, const RECT* rect, bool erase, bool children) {
     if (rect && !rect_intersect(&r, *rect, bounds)) return true;
     region_add(w->update, r);
     if (erase) w->erase_pending = true;
-    note_paint_needed(*w);
+    count_paint_state(*w);
     wake(*w->queue);
     if (children && !w->children.empty()) invalidate_children(*w, r, erase, false);
     return true;
 }
 
-void note_paint_needed(Window& w) {
-    mark_ancestors(w);
+void count_paint_state(Window& w) {
+    bool needs = needs_paint(w), shown = (w.style & WS_VISIBLE) != 0;
+    if (needs == w.paint_counted && shown == w.shown_counted) return;
+    int before = paint_share(w);
+    w.paint_counted = needs;
+    w.shown_counted = shown;
+    if (int delta = paint_share(w) - before) pass_up(&w, delta);
 }
 
-void note_shown(Window& w) {
-    w.paint_below = true;
-    mark_ancestors(w);
+// Its children went first, so its paints_below holds only windows that are not freed with it
+// (none, unless one was made during the destruction).
+void forget_paint_need(Window& w) {
+    w.update.clear();
+    w.internal_paint = false;
+    if (int share = paint_share(w)) pass_up(&w, -share);
+    w.paint_counted = w.shown_counted = false;
 }
 
 // The first window that needs painting (parents before children, siblings and top-level
-// windows in z-order). The queue's paint_hint is cleared for the search and set again when
-// the search found one (there may be more) or left one behind.
+// windows in z-order).
 bool next_paint_message(ThreadQueue& q, HWND filter, MSG* out) {
     Lock lock(user_lock());
-    if (!q.paint_hint) return false;
-    q.paint_hint = false;
-    bool left = false;
+    if (q.paints_pending == 0) return false;
     for (HWND top : top_level()) {
         Window* w = locked_window(top);
         if (!w || w->queue.get() != &q) continue;
-        if (HWND h = first_to_paint(*w, filter, &left)) {
-            q.paint_hint = true;
+        if (HWND h = first_to_paint(*w, filter)) {
             *out = MSG{h, WM_PAINT, 0, 0, 0, {}};
             return true;
         }
     }
-    q.paint_hint = left;
     return false;
 }
 
@@ -225,6 +228,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
         w->update.clear();
         w->erase_pending = false;
         w->internal_paint = false;
+        count_paint_state(*w);
         dc = open_window_dc(*w, &bounds);
     }
     if (erase && dc) erase = !SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
@@ -276,11 +280,15 @@ BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags
     if (flags & RDW_INTERNALPAINT) {
         Lock lock(user_lock());
         w->internal_paint = true;
-        note_paint_needed(*w);
+        count_paint_state(*w);
         wake(*w->queue);
     }
     if (flags & RDW_VALIDATE) validate_tree(hWnd, rect, flags & RDW_ALLCHILDREN);
-    if (flags & RDW_NOINTERNALPAINT) w->internal_paint = false;
+    if (flags & RDW_NOINTERNALPAINT) {
+        Lock lock(user_lock());
+        w->internal_paint = false;
+        count_paint_state(*w);
+    }
     if (flags & RDW_NOERASE) w->erase_pending = false;
     bool children = !(flags & RDW_NOCHILDREN);
     if (flags & RDW_UPDATENOW)

@@ -43,11 +43,9 @@ Applied apply_change(const std::shared_ptr<Window>& w, WINDOWPOS& pos) {
     w->rect = r;
     OffsetRect(&w->client, r.left - a.old_rect.left, r.top - a.old_rect.top);
     if (a.sized || a.moved) geometry_changed();
-    if ((pos.flags & SWP_SHOWWINDOW) && !a.was_visible) {
-        w->style |= WS_VISIBLE;
-        note_shown(*w);
-    }
+    if (pos.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (pos.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+    count_paint_state(*w);
     if (!(pos.flags & SWP_NOZORDER)) restack(*w, pos.hwndInsertAfter);
     a.now_visible = (w->style & WS_VISIBLE) != 0;
     return a;

@@ -252,6 +252,10 @@ void free_window_tree(HWND hwnd) {
     kill_window_timers(hwnd);
     purge_window_messages(hwnd);
     forget_window_input(hwnd);
+    {
+        Lock lock(user_lock());
+        forget_paint_need(*w);
+    }
     unlink_window(*w);
     destroy_surface(*w);
     forget_window_handle(hwnd);

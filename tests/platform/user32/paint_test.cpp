@@ -221,10 +221,16 @@ class PaintOrder : public UserTest {
     void invalidate(std::initializer_list<int> which) {
         for (int i : which) InvalidateRect(w[i], nullptr, FALSE);
     }
-    // Shows or hides through the style alone, which repaints nothing by itself.
+    // Shows or hides through the style alone, or through SetWindowPos without a redraw:
+    // neither repaints anything by itself.
     void set_visible(int i, bool visible) {
         LONG style = GetWindowLongA(w[i], GWL_STYLE);
         SetWindowLongA(w[i], GWL_STYLE, visible ? style | WS_VISIBLE : style & ~WS_VISIBLE);
+    }
+    void set_pos_visible(int i, bool visible) {
+        UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW;
+        SetWindowPos(w[i], nullptr, 0, 0, 0, 0,
+                     flags | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     }
     std::vector<HWND> painted() {
         std::vector<HWND> out;
@@ -275,6 +281,24 @@ TEST_F(PaintOrder, ParentsBeforeChildrenSiblingsInZOrderAndNothingForgotten) {
              t.set_visible(B, true);
          },
          {B1}},
+        {"internal paint under a parent hidden by SetWindowPos, shown by its style",
+         [](PaintOrder& t) {
+             t.set_pos_visible(B, false);
+             RedrawWindow(t.w[B1], nullptr, nullptr, RDW_INTERNALPAINT);
+             pump();
+             EXPECT_TRUE(t.painted().empty());
+             t.set_visible(B, true);
+         },
+         {B1}},
+        {"internal paint under a parent hidden by its style, shown by SetWindowPos",
+         [](PaintOrder& t) {
+             t.set_visible(B, false);
+             RedrawWindow(t.w[B1], nullptr, nullptr, RDW_INTERNALPAINT);
+             pump();
+             EXPECT_TRUE(t.painted().empty());
+             t.set_pos_visible(B, true);
+         },
+         {B1}},
         {"the whole tree hidden while invalid",
          [](PaintOrder& t) {
              t.invalidate({A2, C});
@@ -284,6 +308,28 @@ TEST_F(PaintOrder, ParentsBeforeChildrenSiblingsInZOrderAndNothingForgotten) {
              t.set_visible(T, true);
          },
          {A2, C}},
+        {"validated in part, in whole, or its internal paint taken back",
+         [](PaintOrder& t) {
+             t.invalidate({A1, A2, C});
+             RECT part{0, 0, 5, 5};
+             ValidateRect(t.w[C], &part);
+             ValidateRect(t.w[A2], nullptr);
+             RedrawWindow(t.w[B], nullptr, nullptr, RDW_INTERNALPAINT);
+             RedrawWindow(t.w[B], nullptr, nullptr, RDW_NOINTERNALPAINT);
+         },
+         {A1, C}},
+        {"one destroyed while invalid, another invalidated after it",
+         [](PaintOrder& t) {
+             HWND doomed = CreateWindowExA(0, "Order", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
+                                           t.w[C], nullptr, nullptr, nullptr);
+             t.invalidate({B1});
+             InvalidateRect(doomed, nullptr, FALSE);
+             DestroyWindow(doomed);
+             pump();
+             EXPECT_EQ(t.painted(), (std::vector<HWND>{t.w[B1], t.w[C]}));  // C: where it was
+             t.invalidate({A2});
+         },
+         {A2}},
         {"a filtered retrieval takes a later window and leaves the earlier one",
          [](PaintOrder& t) {
              t.invalidate({A1, B1});
