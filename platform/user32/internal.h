@@ -67,6 +67,7 @@ struct Window {
     // needs_paint and WS_VISIBLE as the counts have them (see count_paint_state).
     int paints_below = 0;
     bool paint_counted = false, shown_counted = false;
+    bool recount_queued = false;  // a change waits to be counted
     // top-level windows: the backend window and the memory surface painting draws into
     rt::display::WindowId display_id = 0;
     std::vector<RECT> dirty;  // client coordinates of the top-level window
@@ -266,9 +267,9 @@ bool is_timer_proc(ThreadQueue& q, HWND hwnd, UINT_PTR id, TIMERPROC proc);
 
 // ---- painting (paint.cpp) ----
 bool next_paint_message(ThreadQueue& q, HWND filter, MSG* out);
-// Brings the counts of windows that need painting (the ancestors' paints_below, the queue's
-// paints_pending) in step with w's update region, internal paint and WS_VISIBLE: called after
-// each change of one of them (caller holds user_lock).
+// Called after each change of w's update region, internal paint or WS_VISIBLE (caller holds
+// user_lock): the counts of windows that need painting (the ancestors' paints_below, the
+// queue's paints_pending) follow before the next search for WM_PAINT.
 void count_paint_state(Window& w);
 // w is being freed: it and what is counted below it leave the counts (caller holds user_lock).
 void forget_paint_need(Window& w);

@@ -139,7 +139,18 @@ bool invalidate_client(HWND hwnd, const RECT* rect, bool erase, bool children) {
     return true;
 }
 
-void count_paint_state(Window& w) {
+namespace {
+
+// The windows whose update region, internal paint or WS_VISIBLE changed since the counts were
+// last brought up to date, which is done before they are read (guarded by user_lock). A window
+// painted at once after it was invalidated (UpdateWindow, as most of the player's gadgets are)
+// is back in its counted state by then and costs no walk up its parents.
+std::vector<HWND>& recount_list() {
+    static auto* list = new std::vector<HWND>;  // never freed: windows change at exit
+    return *list;
+}
+
+void recount(Window& w) {
     bool needs = needs_paint(w), shown = (w.style & WS_VISIBLE) != 0;
     if (needs == w.paint_counted && shown == w.shown_counted) return;
     int before = paint_share(w);
@@ -148,8 +159,28 @@ void count_paint_state(Window& w) {
     if (int delta = paint_share(w) - before) pass_up(&w, delta);
 }
 
-// Its children went first, so its paints_below holds only windows that are not freed with it
-// (none, unless one was made during the destruction).
+// Shares are sums, so the windows may be brought up to date in any order.
+void recount_changed_windows() {
+    for (HWND h : recount_list()) {
+        if (Window* w = locked_window(h)) {  // a freed window left the counts already
+            w->recount_queued = false;
+            recount(*w);
+        }
+    }
+    recount_list().clear();
+}
+
+}  // namespace
+
+void count_paint_state(Window& w) {
+    if (w.recount_queued) return;
+    w.recount_queued = true;
+    recount_list().push_back(w.hwnd);
+}
+
+// What the counts have of w leaves them (a change of w still waiting to be counted does not
+// matter then). Its children went first, so its paints_below holds only windows that are not
+// freed with it (none, unless one was made during the destruction).
 void forget_paint_need(Window& w) {
     w.update.clear();
     w.internal_paint = false;
@@ -161,6 +192,7 @@ void forget_paint_need(Window& w) {
 // windows in z-order).
 bool next_paint_message(ThreadQueue& q, HWND filter, MSG* out) {
     Lock lock(user_lock());
+    recount_changed_windows();
     if (q.paints_pending == 0) return false;
     for (HWND top : top_level()) {
         Window* w = locked_window(top);
