@@ -176,6 +176,9 @@ void count_paint_state(Window& w) {
     if (w.recount_queued) return;
     w.recount_queued = true;
     recount_list().push_back(w.hwnd);
+    // Freed windows stay listed until then: a program that makes windows and never asks for
+    // messages must not grow the list without end.
+    if (recount_list().size() >= 4096) recount_changed_windows();
 }
 
 // What the counts have of w leaves them (a change of w still waiting to be counted does not
