@@ -21,9 +21,10 @@ struct Inbox {
     std::atomic<size_t> waiting{0};
 };
 
+// Never freed: a queue that goes away at exit (after the statics) still takes its wake-up out.
 Inbox& inbox() {
-    static Inbox box;
-    return box;
+    static auto* box = new Inbox;
+    return *box;
 }
 
 void sink(void*, const rt::display::Event& e) {
