@@ -1,6 +1,9 @@
 // Image gadgets: a notifying static control that shows a bitmap or an icon it does not own,
 // painted by the gadget itself so that a bitmap with per-pixel alpha is blended over what lies
 // beneath (through a premultiplied copy), with drag detection and mouse events of its own.
+#include <cstring>
+#include <vector>
+
 #include "runtime/gadget/gadget_internal.h"
 #include "runtime/image/image.h"
 
@@ -10,12 +13,38 @@ GadgetKind image_kind{};
 WNDPROC static_class_proc = nullptr;
 bool right_double_reported = false;  // shared by all image gadgets, as the right button is
 
-// field_a: the image; field_b: its alpha copy; field_c: left-button tracking; field_d: press.
+// What the control's window shows in full, when a repaint asked for by set_image drew it: the
+// format and pixels of the DIB section it was given. The display hands its gadgets images
+// that are mostly unchanged from the last tick, and comparing a few KB is far cheaper than a
+// repaint. Any other paint (an exposure, an invalidation by the program, being shown again)
+// may draw different pixels (several gadgets may show one bitmap), so it forgets them.
+struct Shown {
+    bool known = false;     // the window shows `pixels` in full
+    bool painting = false;  // set_image is repainting the control
+    bool alpha = false;     // shown through the alpha copy
+    int32_t width = 0, height = 0, stride = 0, bits = 0;  // height < 0: rows run top-down
+    DWORD compression = 0;
+    DWORD masks[3]{};
+    std::vector<uint8_t> pixels;
+};
+
+// Large pictures are set once (backgrounds); only the small images redrawn on every tick are
+// worth remembering.
+constexpr size_t kRememberedBytes = 64 * 1024;
+
+// field_a: the image; field_b: its alpha copy; field_c: what the window shows (Shown*);
+// field_d: the press position, with kTracking set while the left button is tracked.
+static_assert(sizeof(intptr_t) >= 8, "the press position and the tracking flag share field_d");
+constexpr intptr_t kTracking = intptr_t{1} << 32;
+
 HANDLE image_of(const GadgetRecord* g) {
     return reinterpret_cast<HANDLE>(g->field_a);
 }
 HBITMAP alpha_copy_of(const GadgetRecord* g) {
     return reinterpret_cast<HBITMAP>(g->field_b);
+}
+Shown* shown_of(const GadgetRecord* g) {
+    return reinterpret_cast<Shown*>(g->field_c);
 }
 
 bool is_bitmap(HANDLE image) {
@@ -72,37 +101,116 @@ void drop_alpha_copy(GadgetRecord* g) {
     g->field_b = 0;
 }
 
+// The gadget's end: its alpha copy and what it remembers of the window go.
+void forget(GadgetRecord* g) {
+    drop_alpha_copy(g);
+    delete shown_of(g);
+    g->field_c = 0;
+}
+
 void refresh_under(const GadgetRecord* g) {
     refresh_under(g, is_bitmap(image_of(g)));
 }
 
-// The control takes the image's size; one that has it already is left alone (the level bars
-// are given an image of their own size 28 times a second).
-void fit_to(const GadgetRecord* g, SIZE size) {
+// The control's window size for an image of `size` (the client edge adds 2 on each side).
+SIZE window_size_for(const GadgetRecord* g, SIZE size) {
     int32_t edge = (GetWindowLongPtrA(g->hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? 4 : 0;
+    return {size.cx + edge, size.cy + edge};
+}
+
+bool fits(const GadgetRecord* g, SIZE size) {
+    SIZE want = window_size_for(g, size);
     RECT now{};
     GetWindowRect(g->hwnd, &now);
-    if (now.right - now.left == size.cx + edge && now.bottom - now.top == size.cy + edge) return;
-    SetWindowPos(g->hwnd, nullptr, 0, 0, size.cx + edge, size.cy + edge, SWP_NOZORDER | SWP_NOMOVE);
+    return now.right - now.left == want.cx && now.bottom - now.top == want.cy;
+}
+
+// The control takes the image's size; one that has it already is left alone (the level bars
+// are given an image of their own size 28 times a second). True when it was resized.
+bool fit_to(const GadgetRecord* g, SIZE size) {
+    if (fits(g, size)) return false;
+    SIZE want = window_size_for(g, size);
+    SetWindowPos(g->hwnd, nullptr, 0, 0, want.cx, want.cy, SWP_NOZORDER | SWP_NOMOVE);
+    return true;
+}
+
+// A DIB section without a colour table is described by its header and its pixel memory alone.
+bool describe(HANDLE image, DIBSECTION* ds) {
+    return image && GetObjectA(image, sizeof *ds, ds) == static_cast<int>(sizeof *ds) &&
+           ds->dsBm.bmBits && ds->dsBm.bmBitsPixel >= 16;
+}
+
+size_t pixel_bytes(const DIBSECTION& ds) {
+    return static_cast<size_t>(ds.dsBm.bmWidthBytes) * static_cast<size_t>(ds.dsBm.bmHeight);
+}
+
+bool same_format(const Shown& s, const DIBSECTION& ds) {
+    return s.width == ds.dsBm.bmWidth && s.height == ds.dsBmih.biHeight &&
+           s.stride == ds.dsBm.bmWidthBytes && s.bits == ds.dsBm.bmBitsPixel &&
+           s.compression == ds.dsBmih.biCompression &&
+           std::memcmp(s.masks, ds.dsBitfields, sizeof s.masks) == 0 &&
+           s.alpha == (img_dib_has_alpha(ds) != 0);
+}
+
+// The window shows these very pixels in full already, where the image would put them, with
+// no repaint pending: setting the image again would draw the same picture.
+bool shows_already(const GadgetRecord* g, HANDLE image) {
+    const Shown* s = shown_of(g);
+    DIBSECTION ds;
+    if (!s || !s->known || !describe(image, &ds) || !same_format(*s, ds)) return false;
+    if (!fits(g, {ds.dsBm.bmWidth, ds.dsBm.bmHeight}) || GetUpdateRect(g->hwnd, nullptr, FALSE))
+        return false;
+    return std::memcmp(s->pixels.data(), ds.dsBm.bmBits, pixel_bytes(ds)) == 0;
+}
+
+// Remembers the pixels of the image being set; the repaint that follows confirms them.
+void remember(GadgetRecord* g, HANDLE image) {
+    Shown* s = shown_of(g);
+    if (s) s->known = false;
+    DIBSECTION ds;
+    if (!describe(image, &ds) || pixel_bytes(ds) > kRememberedBytes) {
+        if (s) s->pixels = {};
+        return;
+    }
+    if (!s) g->field_c = reinterpret_cast<intptr_t>(s = new Shown);
+    s->alpha = g->field_b != 0;
+    s->width = ds.dsBm.bmWidth;
+    s->height = ds.dsBmih.biHeight;
+    s->stride = ds.dsBm.bmWidthBytes;
+    s->bits = ds.dsBm.bmBitsPixel;
+    s->compression = ds.dsBmih.biCompression;
+    std::memcpy(s->masks, ds.dsBitfields, sizeof s->masks);
+    auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+    s->pixels.assign(bits, bits + pixel_bytes(ds));
+    s->painting = true;
 }
 
 LRESULT set_image(GadgetRecord* g, HANDLE image) {
+    if (shows_already(g, image)) {
+        g->field_a = reinterpret_cast<intptr_t>(image);  // its alpha copy has these pixels too
+        return reinterpret_cast<LRESULT>(image);
+    }
     g->field_a = reinterpret_cast<intptr_t>(image);
     drop_alpha_copy(g);
     ImageFacts facts = facts_of(image);
     if (facts.alpha)
         g->field_b = reinterpret_cast<intptr_t>(
             img_premultiplied_copy(static_cast<HBITMAP>(image), nullptr));
+    remember(g, image);
     refresh_under(g, facts.bitmap);
-    if (!image) return 0;
-    fit_to(g, facts.size);
-    if (!g->field_b) {
+    bool resized = image && fit_to(g, facts.size);
+    if (image && !g->field_b) {
         // Several gadgets may show one bitmap that is redrawn between their updates: each must
         // have its picture before the next change.
         InvalidateRect(g->hwnd, nullptr, FALSE);
         UpdateWindow(g->hwnd);
     }
-    return reinterpret_cast<LRESULT>(image);
+    if (Shown* s = shown_of(g)) {
+        s->painting = false;
+        // A resize may leave parts to be painted later: the next image is set in full.
+        if (resized) s->known = false;
+    }
+    return image ? reinterpret_cast<LRESULT>(image) : 0;
 }
 
 // Drawn as a bitmap, and as an icon when that fails: DrawStateA draws nothing for a handle
@@ -116,6 +224,7 @@ void draw_plain(HDC dc, HANDLE image) {
 LRESULT paint(GadgetRecord* g, HDC given) {
     PAINTSTRUCT ps{};
     HDC dc = given ? given : BeginPaint(g->hwnd, &ps);
+    if (Shown* s = shown_of(g); s && !given) s->known = s->painting;
     if (alpha_copy_of(g)) {
         img_draw_alpha(dc, 0, 0, 0, 0, alpha_copy_of(g), nullptr, 255);
     } else if (image_of(g)) {
@@ -134,16 +243,17 @@ bool moved_past_threshold(LPARAM from, LPARAM to) {
 }
 
 void track_left_button(GadgetRecord* g, UINT msg, LPARAM lparam) {
+    bool tracking = g->field_d & kTracking;
+    LPARAM press = g->field_d & 0xFFFFFFFF;
     if (msg == WM_LBUTTONDOWN) {
-        g->field_c = 1;
-        g->field_d = lparam & 0xFFFFFFFF;
+        g->field_d = (lparam & 0xFFFFFFFF) | kTracking;
         SetCapture(g->hwnd);
-    } else if (msg == WM_MOUSEMOVE && g->field_c && moved_past_threshold(g->field_d, lparam)) {
-        g->field_c = 0;
+    } else if (msg == WM_MOUSEMOVE && tracking && moved_past_threshold(press, lparam)) {
+        g->field_d = press;
         ReleaseCapture();
         gad_post_event(g->hwnd, 14002);
-    } else if (msg == WM_LBUTTONUP && g->field_c) {
-        g->field_c = 0;
+    } else if (msg == WM_LBUTTONUP && tracking) {
+        g->field_d = press;
         ReleaseCapture();
     }
 }
@@ -221,7 +331,7 @@ void fill_kind() {
     gad_drag_threshold(&cx, &cy);
     image_kind.kind_number = 9;
     image_kind.record_size = sizeof(GadgetKind);
-    image_kind.destroy = drop_alpha_copy;
+    image_kind.destroy = forget;
     image_kind.get_state = image_get_state;
     image_kind.set_state = image_set_state;
     image_kind.window_proc = image_proc;

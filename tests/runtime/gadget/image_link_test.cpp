@@ -1,6 +1,8 @@
 // Image and link gadgets: sizes, repainting at the moment an image is set, alpha over what lies
 // beneath, drag threshold and clicks; the link's hover colour through capture, its click, and
 // the colour extension's transparent background.
+#include <algorithm>
+
 #include "tests/runtime/gadget/kinds_fixture.h"
 
 namespace {
@@ -148,6 +150,171 @@ TEST_F(ImageGadget, AProcedureSubclassedOverTheGadgetSeesItsMessages) {
     EXPECT_EQ(SendMessageA(h, STM_GETIMAGE, IMAGE_BITMAP, 0),
               reinterpret_cast<LRESULT>(img_handle(1)));
     SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counted_previous));
+}
+
+// The display hands its gadgets images that mostly have the pixels they show already: those
+// are not painted again, while anything that may have changed what the window shows still is.
+// Each row shows a red image on a new gadget, does something to it, sets an image again and
+// counts the gadget's paints at once (a subclassing procedure sees them), then looks at it.
+void fill_part(HANDLE bitmap, RECT part, COLORREF colour) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &part, brush);
+    DeleteObject(brush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
+// What happens to a shown gadget before its image is set again. Image 1 is its red image.
+void nothing(HWND) {}
+void change_corner(HWND) {
+    fill_part(img_handle(1), {9, 9, 10, 10}, kBlue);
+}
+void invalidate(HWND h) {
+    InvalidateRect(h, nullptr, FALSE);
+}
+void move_away(HWND) {
+    gad_resize(4, 60, 30, -65535, -65535);
+}
+// The window is painted from the bitmap while it holds another gadget's picture.
+void expose_other(HWND h) {
+    fill_part(img_handle(1), {0, 0, 10, 10}, kBlue);
+    InvalidateRect(h, nullptr, FALSE);
+    while (wnd_poll_event()) {
+    }
+    fill_part(img_handle(1), {0, 0, 10, 10}, kRed);
+}
+void hide(HWND) {
+    gad_hide(4, 1);
+}
+void hide_change(HWND) {
+    gad_hide(4, 1);
+    fill_part(img_handle(1), {9, 9, 10, 10}, kGreen);
+}
+void show(HWND) {
+    gad_hide(4, 0);
+}
+
+TEST_F(ImageGadget, PixelsItShowsAlreadyAreNotPaintedAgain) {
+    enum Painted { kNo, kYes, kEither };
+    struct Row {
+        const char* what;
+        int bits;                 // of the images
+        void (*disturb)(HWND h);  // before the image is set again
+        int again;                // image set again: 1, or 2 (a copy of 1's pixels)
+        void (*after)(HWND h);    // after it is set, before the window is looked at
+        Painted painted;
+        POINT at;  // window point, and the colour it must show
+        COLORREF colour;
+    };
+    const Row rows[] = {
+        {"the same image unchanged", 24, nothing, 1, nothing, kNo, {19, 19}, kRed},
+        {"another bitmap with the same pixels", 24, nothing, 2, nothing, kNo, {19, 19}, kRed},
+        {"one pixel changed", 24, change_corner, 1, nothing, kYes, {19, 19}, kBlue},
+        {"invalidated, not yet painted", 24, invalidate, 1, nothing, kYes, {19, 19}, kRed},
+        {"moved by the program", 24, move_away, 1, nothing, kEither, {69, 39}, kRed},
+        {"exposed with another picture", 24, expose_other, 1, nothing, kYes, {19, 19}, kRed},
+        {"hidden, set, shown again", 24, hide, 1, show, kEither, {19, 19}, kRed},
+        {"hidden, changed, shown again", 24, hide_change, 1, show, kEither, {19, 19}, kGreen},
+        {"alpha image unchanged", 32, nothing, 1, nothing, kNo, {19, 19}, kRed},
+        {"alpha image, one pixel changed", 32, change_corner, 1, nothing, kYes, {19, 19}, kBlue},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        img_create_depth(1, 10, 10, row.bits);
+        img_create_depth(2, 10, 10, row.bits);
+        fill_part(img_handle(1), {0, 0, 10, 10}, kRed);
+        fill_part(img_handle(2), {0, 0, 10, 10}, kRed);
+        HWND h = reinterpret_cast<HWND>(gad_image(4, 10, 10, 0, 0, nullptr));
+        for (int shown = 0; shown < 2; ++shown) {  // taking its size, then shown for a while
+            gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+            events();
+        }
+        counted_previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting_proc)));
+        row.disturb(h);
+        counted_paint = 0;
+        gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(row.again)));
+        if (row.painted != kEither) {
+            EXPECT_EQ(counted_paint > 0, row.painted == kYes);
+        }
+        row.after(h);
+        EXPECT_EQ(gad_get_state(4), reinterpret_cast<intptr_t>(img_handle(row.again)));
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right - r.left, 10);
+        EXPECT_EQ(r.bottom - r.top, 10);
+        EXPECT_EQ(pixel(row.at.x, row.at.y), row.colour);
+        EXPECT_EQ(pixel(row.at.x - 9, row.at.y - 9), kRed);
+        SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counted_previous));
+    }
+}
+
+// Its window no longer has the image's size (a client edge added by the program, which paints
+// nothing): the same pixels are set at the right size again.
+TEST_F(ImageGadget, TheSameImageRestoresTheSizeTheProgramChanged) {
+    img_create(1, 10, 10);
+    fill_bitmap(img_handle(1), kRed);
+    HWND h = reinterpret_cast<HWND>(gad_image(4, 10, 10, 0, 0, nullptr));
+    for (int shown = 0; shown < 2; ++shown) {
+        gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+        events();
+    }
+    SetWindowLongPtrA(h, GWL_EXSTYLE, GetWindowLongPtrA(h, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, 14);
+    EXPECT_EQ(r.bottom - r.top, 14);
+}
+
+// The same bytes in another format are another picture. A one-pixel-wide column has 4-byte
+// rows at 24 bits and at 32: bytes 00 00 FF 00 are an opaque red pixel at 24 bits and a fully
+// transparent one at 32 (the container's green shows). Two rows, red then blue in memory, are
+// red at the bottom when rows run bottom-up and red at the top when they run top-down.
+HBITMAP column(int bits, int rows, const std::vector<uint32_t>& words) {
+    BITMAPINFO info{};
+    BITMAPINFOHEADER& h = info.bmiHeader;
+    h.biSize = sizeof h;
+    h.biWidth = 1;
+    h.biHeight = rows;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(bits);
+    h.biCompression = BI_RGB;
+    void* memory = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+    if (bitmap) std::copy(words.begin(), words.end(), static_cast<uint32_t*>(memory));
+    return bitmap;
+}
+
+TEST_F(ImageGadget, TheSameBytesInAnotherFormatArePaintedAgain) {
+    gad_container(9, 0, 0, 100, 50);
+    gad_set_color(9, 2, static_cast<int32_t>(kGreen));
+    const std::vector<uint32_t> red(4, 0x00FF0000u), red_blue{0x00FF0000u, 0x000000FFu};
+    struct {
+        const char* what;
+        HBITMAP first, then;
+        COLORREF top_first, top_then;  // the gadget's top pixel
+    } rows[] = {
+        {"32 bits, then 24", column(32, 4, red), column(24, 4, red), kGreen, kRed},
+        {"bottom-up, then top-down", column(24, 2, red_blue), column(24, -2, red_blue), kBlue,
+         kRed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(row.first && row.then);
+        gad_image(3, 10, 10, 0, 0, nullptr);
+        for (int shown = 0; shown < 2; ++shown) {
+            gad_set_state(3, reinterpret_cast<intptr_t>(row.first));
+            EXPECT_EQ(pixel(10, 10), row.top_first);
+        }
+        gad_set_state(3, reinterpret_cast<intptr_t>(row.then));
+        EXPECT_EQ(pixel(10, 10), row.top_then);
+        gad_set_state(3, 0);
+        DeleteObject(row.first);
+        DeleteObject(row.then);
+    }
 }
 
 TEST_F(ImageGadget, TransparentPixelsShowWhatLiesBeneath) {
