@@ -40,10 +40,14 @@ void register_builtin_classes();  // builtin_classes.cpp
 struct ThreadQueue;
 
 struct Window {
+    // What every message to the window reads (SendMessageA, the controls' own GetWindowLong
+    // calls) shares the first cache line: between two ticks the window is out of the cache.
     HWND hwnd = nullptr;
     std::shared_ptr<Class> cls;
     WNDPROC proc = nullptr;
     DWORD style = 0, ex_style = 0;
+    DWORD thread_id = 0;
+    bool destroying = false;
     LONG_PTR id = 0, user_data = 0;
     HINSTANCE instance = nullptr;
     HWND parent = nullptr;       // children only
@@ -55,8 +59,6 @@ struct Window {
     std::vector<std::pair<std::string, HANDLE>> props;
     std::vector<uint8_t> extra;
     std::shared_ptr<ThreadQueue> queue;
-    DWORD thread_id = 0;
-    bool destroying = false;
     bool maximized = false, minimized = false;
     // painting: the update region as rectangles in client coordinates
     std::vector<RECT> update;
