@@ -19,9 +19,9 @@ bool right_double_reported = false;  // shared by all image gadgets, as the righ
 // repaint. Any other paint (an exposure, an invalidation by the program, being shown again)
 // may draw different pixels (several gadgets may show one bitmap), so it forgets them.
 struct Shown {
-    bool known = false;     // the window shows `pixels` in full
-    bool painting = false;  // set_image is repainting the control
-    bool alpha = false;     // shown through the alpha copy
+    bool known = false;                                   // the window shows `pixels` in full
+    bool painting = false;                                // set_image is repainting the control
+    bool alpha = false;                                   // shown through the alpha copy
     int32_t width = 0, height = 0, stride = 0, bits = 0;  // height < 0: rows run top-down
     DWORD compression = 0;
     DWORD masks[3]{};
@@ -77,8 +77,7 @@ struct ImageFacts {
 // section answers with a DIBSECTION's size. Anything else is asked in the long way.
 ImageFacts facts_of(HANDLE image) {
     DIBSECTION ds;
-    if (image && GetObjectA(image, sizeof ds, &ds) == static_cast<int>(sizeof ds) &&
-        ds.dsBm.bmBits)
+    if (image && GetObjectA(image, sizeof ds, &ds) == static_cast<int>(sizeof ds) && ds.dsBm.bmBits)
         return {true, img_dib_has_alpha(ds) != 0, {ds.dsBm.bmWidth, ds.dsBm.bmHeight}};
     bool bitmap = is_bitmap(image);
     bool alpha = bitmap && img_has_alpha(static_cast<HBITMAP>(image));
@@ -153,50 +152,49 @@ bool same_format(const Shown& s, const DIBSECTION& ds) {
 }
 
 // The window shows these very pixels in full already, where the image would put them, with
-// no repaint pending: setting the image again would draw the same picture.
-bool shows_already(const GadgetRecord* g, HANDLE image) {
+// no repaint pending: setting the image again would draw the same picture. (The pixels are
+// compared first: a changed image usually differs early.)
+bool shows_already(const GadgetRecord* g, const DIBSECTION* ds) {
     const Shown* s = shown_of(g);
-    DIBSECTION ds;
-    if (!s || !s->known || !describe(image, &ds) || !same_format(*s, ds)) return false;
-    if (!fits(g, {ds.dsBm.bmWidth, ds.dsBm.bmHeight}) || GetUpdateRect(g->hwnd, nullptr, FALSE))
+    if (!s || !s->known || !ds || !same_format(*s, *ds) ||
+        std::memcmp(s->pixels.data(), ds->dsBm.bmBits, pixel_bytes(*ds)) != 0)
         return false;
-    return std::memcmp(s->pixels.data(), ds.dsBm.bmBits, pixel_bytes(ds)) == 0;
+    return fits(g, {ds->dsBm.bmWidth, ds->dsBm.bmHeight}) &&
+           !GetUpdateRect(g->hwnd, nullptr, FALSE);
 }
 
 // Remembers the pixels of the image being set; the repaint that follows confirms them.
-void remember(GadgetRecord* g, HANDLE image) {
+void remember(GadgetRecord* g, const DIBSECTION* ds) {
     Shown* s = shown_of(g);
     if (s) s->known = false;
-    DIBSECTION ds;
-    if (!describe(image, &ds) || pixel_bytes(ds) > kRememberedBytes) {
+    if (!ds || pixel_bytes(*ds) > kRememberedBytes) {
         if (s) s->pixels = {};
         return;
     }
     if (!s) g->field_c = reinterpret_cast<intptr_t>(s = new Shown);
     s->alpha = g->field_b != 0;
-    s->width = ds.dsBm.bmWidth;
-    s->height = ds.dsBmih.biHeight;
-    s->stride = ds.dsBm.bmWidthBytes;
-    s->bits = ds.dsBm.bmBitsPixel;
-    s->compression = ds.dsBmih.biCompression;
-    std::memcpy(s->masks, ds.dsBitfields, sizeof s->masks);
-    auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
-    s->pixels.assign(bits, bits + pixel_bytes(ds));
+    s->width = ds->dsBm.bmWidth;
+    s->height = ds->dsBmih.biHeight;
+    s->stride = ds->dsBm.bmWidthBytes;
+    s->bits = ds->dsBm.bmBitsPixel;
+    s->compression = ds->dsBmih.biCompression;
+    std::memcpy(s->masks, ds->dsBitfields, sizeof s->masks);
+    auto* bits = static_cast<const uint8_t*>(ds->dsBm.bmBits);
+    s->pixels.assign(bits, bits + pixel_bytes(*ds));
     s->painting = true;
 }
 
 LRESULT set_image(GadgetRecord* g, HANDLE image) {
-    if (shows_already(g, image)) {
-        g->field_a = reinterpret_cast<intptr_t>(image);  // its alpha copy has these pixels too
-        return reinterpret_cast<LRESULT>(image);
-    }
+    DIBSECTION described;
+    const DIBSECTION* ds = describe(image, &described) ? &described : nullptr;
     g->field_a = reinterpret_cast<intptr_t>(image);
+    if (shows_already(g, ds)) return reinterpret_cast<LRESULT>(image);  // the alpha copy too
     drop_alpha_copy(g);
     ImageFacts facts = facts_of(image);
     if (facts.alpha)
         g->field_b = reinterpret_cast<intptr_t>(
             img_premultiplied_copy(static_cast<HBITMAP>(image), nullptr));
-    remember(g, image);
+    remember(g, ds);
     refresh_under(g, facts.bitmap);
     bool resized = image && fit_to(g, facts.size);
     if (image && !g->field_b) {
