@@ -19,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 // typical server. The download pauses while it is full.
 constexpr size_t kPipeBytes = 256 * 1024;
 std::atomic<int64_t> g_create_timeout_ms{10000};
+constexpr std::chrono::milliseconds kGather{250};
+constexpr size_t kGatherAfter = 64 * 1024;
 
 // The format of a Content-Type as FFmpeg's demuxer name, so a live stream need not be probed
 // (probing waits for far more data than one frame).
@@ -58,6 +60,10 @@ class UrlDownload final : public Download {
                 std::shared_ptr<MetaBox> meta)
         : pipe_(std::move(pipe)), meta_(std::move(meta)) {
         net::Request request{url, "http,https", {"Icy-MetaData: 1"}};
+        // A station sends a burst and then at its bit rate, a packet at a time: past the
+        // burst, reading four times a second is plenty (the pipe holds seconds).
+        request.gather = kGather;
+        request.gather_after = kGatherAfter;
         transfer_ = std::make_shared<net::Transfer>(
             request, [this](const char* d, size_t n) { return take(d, n); },
             [this](bool ok) { pipe_->finish(ok); });

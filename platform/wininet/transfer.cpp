@@ -98,6 +98,7 @@ void Transfer::resume() {
         std::lock_guard lock(mu_);
         resume_ = true;
     }
+    woken_.notify_all();
     if (curl_->multi) curl_multi_wakeup(curl_->multi);
 }
 
@@ -106,6 +107,7 @@ void Transfer::abort() {
         std::lock_guard lock(mu_);
         abort_ = true;
     }
+    woken_.notify_all();
     if (curl_->multi) curl_multi_wakeup(curl_->multi);
 }
 
@@ -158,6 +160,7 @@ size_t Transfer::on_body(const char* data, size_t n) {
         paused_ = true;
         return CURL_WRITEFUNC_PAUSE;
     }
+    body_bytes_ += n;
     return n;
 }
 
@@ -228,6 +231,7 @@ void Transfer::run() {
             curl_easy_pause(easy, CURLPAUSE_CONT);
         }
         int running = 0;
+        size_t before = body_bytes_;
         curl_multi_perform(curl_->multi, &running);
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(curl_->multi, &left)) {
@@ -236,10 +240,20 @@ void Transfer::run() {
                 done = true;
             }
         }
-        if (!done) curl_multi_poll(curl_->multi, nullptr, 0, kPollMs, nullptr);
+        if (done) break;
+        if (request_.gather.count() > 0 && body_bytes_ != before &&
+            body_bytes_ >= request_.gather_after)
+            gather_pause();
+        curl_multi_poll(curl_->multi, nullptr, 0, kPollMs, nullptr);
     }
     curl_multi_remove_handle(curl_->multi, easy);
     finish(result == CURLE_OK);
+}
+
+// Lets the next bytes gather in the socket for a while; abort and resume end it early.
+void Transfer::gather_pause() {
+    std::unique_lock lock(mu_);
+    woken_.wait_for(lock, request_.gather, [&] { return abort_ || resume_; });
 }
 
 void Transfer::finish(bool ok) {

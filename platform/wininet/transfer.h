@@ -20,6 +20,11 @@ struct Request {
     std::vector<std::string> headers;      // extra request header lines
     long connect_timeout_s = 5;
     long max_redirects = 5;
+    // For a long, steady stream: once `gather_after` body bytes have come, the transfer waits
+    // this long after each delivery before it reads again, so the bytes come in fewer, larger
+    // pieces and the thread wakes less often. Zero: every piece as soon as it arrives.
+    std::chrono::milliseconds gather{0};
+    size_t gather_after = 0;
 };
 
 // Whether the URL's scheme is in a comma-separated list such as "http,https".
@@ -56,6 +61,7 @@ class Transfer {
     size_t on_body(const char* data, size_t n);
     size_t on_icy_head(const char* data, size_t n);
     void mark_response(bool ok);
+    void gather_pause();
     void finish(bool ok);
     static size_t header_cb(char* data, size_t size, size_t n, void* self);
     static size_t body_cb(char* data, size_t size, size_t n, void* self);
@@ -67,6 +73,7 @@ class Transfer {
 
     mutable std::mutex mu_;
     std::condition_variable response_changed_;
+    std::condition_variable woken_;               // abort or resume: ends a gathering pause
     std::map<std::string, std::string> headers_;  // of the response being received
     long status_ = 0;
     size_t header_bytes_ = 0;
@@ -74,9 +81,10 @@ class Transfer {
     bool response_ok_ = false;
     bool abort_ = false;
     bool resume_ = false;
-    bool paused_ = false;   // transfer thread only
-    bool ftp_ = false;      // set before the thread starts
-    std::string icy_head_;  // transfer thread only
+    bool paused_ = false;    // transfer thread only
+    size_t body_bytes_ = 0;  // transfer thread only
+    bool ftp_ = false;       // set before the thread starts
+    std::string icy_head_;   // transfer thread only
     std::thread thread_;
 };
 

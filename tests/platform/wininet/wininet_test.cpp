@@ -1,6 +1,8 @@
 // The internet calls against loopback servers: raw bytes, full reads, failures, handles and
-// closing a handle while another thread's read waits on it.
+// closing a handle while another thread's read waits on it; a transfer that gathers a slow
+// stream into fewer pieces.
 #include "platform/wininet/wininet.h"
+#include "platform/wininet/transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,63 @@ TEST_F(Internet, BadHandlesAreRefused) {
     EXPECT_FALSE(InternetCloseHandle(nullptr));
     EXPECT_TRUE(InternetCloseHandle(h));
     EXPECT_FALSE(InternetCloseHandle(h));
+}
+
+// A slow, steady stream after a burst, read with gathering: every byte in order, in far
+// fewer pieces than the server sent past the burst; aborting ends a long gathering pause.
+TEST(Transfer, GatheringReadsASlowStreamInFewerPiecesAndAbortEndsItsPause) {
+    const std::string burst = pattern(4000);
+    constexpr int kDrips = 40;
+    std::atomic<bool> done{false};
+    LoopbackServer server([&](int fd, const std::string&) {
+        testnet::send_all(fd, "HTTP/1.0 200 OK\r\n\r\n" + burst);
+        for (int i = 0; i < kDrips && !done; ++i) {
+            std::this_thread::sleep_for(10ms);
+            testnet::send_all(fd, std::string(100, static_cast<char>('a' + i % 26)));
+        }
+        testaudio::wait_until([&] { return done.load(); }, 60s);
+    });
+    std::string expected = burst;
+    for (int i = 0; i < kDrips; ++i) expected += std::string(100, static_cast<char>('a' + i % 26));
+
+    std::mutex mu;
+    std::string got;
+    int pieces_after_burst = 0;
+    net::Request request{server.url(), "http,https", {}};
+    request.gather = 100ms;
+    request.gather_after = burst.size();
+    net::Transfer slow(
+        request,
+        [&](const char* data, size_t n) {
+            std::lock_guard lock(mu);
+            if (got.size() >= burst.size()) ++pieces_after_burst;
+            got.append(data, n);
+            return true;
+        },
+        [](bool) {});
+    slow.start();
+    EXPECT_TRUE(testaudio::wait_until(
+        [&] {
+            std::lock_guard lock(mu);
+            return got.size() >= expected.size();
+        },
+        20s));
+    {
+        std::lock_guard lock(mu);
+        EXPECT_EQ(got, expected);
+        EXPECT_LT(pieces_after_burst, kDrips / 2);
+    }
+
+    // A pause of an hour: only abort (the destructor) can end it.
+    net::Request patient = request;
+    patient.gather = std::chrono::hours(1);
+    patient.gather_after = 1;
+    auto waiting = std::make_unique<net::Transfer>(
+        patient, [](const char*, size_t) { return true; }, [](bool) {});
+    waiting->start();
+    EXPECT_TRUE(waiting->wait_response(std::chrono::steady_clock::now() + 20s));
+    waiting.reset();  // hangs here if the pause ignores the abort
+    done = true;
 }
 
 }  // namespace
