@@ -61,6 +61,26 @@ void invalidate_children(const Window& w, const RECT& r, bool erase, bool all) {
     }
 }
 
+// A window's paint DC is clipped to the bounds of its update region and not to its children,
+// so a paint covers what its descendants showed there, including parts that were never
+// invalidated in them (the bounds join distant rectangles) and children that painted since
+// (a child repainted at once while its parent's repaint waits). They paint again afterwards,
+// as they come after their parent in the paint order. `painted` is in w's client coordinates.
+void invalidate_painted_over(const Window& w, const RECT& painted) {
+    for (HWND child : w.children) {
+        Window* c = locked_window(child);
+        if (!c || !(c->style & WS_VISIBLE)) continue;
+        RECT in_child = rect_offset(painted, -c->client.left, -c->client.top);
+        RECT bounds = client_bounds(*c);
+        if (!rect_intersect(&in_child, in_child, bounds)) continue;
+        region_add(c->update, in_child);
+        c->erase_pending = true;
+        count_paint_state(*c);
+        wake(*c->queue);
+        if (!c->children.empty()) invalidate_painted_over(*c, in_child);
+    }
+}
+
 void validate_tree(HWND hwnd, const RECT* rect, bool children) {
     auto w = get_window(hwnd);
     if (!w) return;
@@ -265,6 +285,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
         w->internal_paint = false;
         count_paint_state(*w);
         dc = open_window_dc(*w, &bounds);
+        if (dc && !w->children.empty() && !rect_empty(bounds)) invalidate_painted_over(*w, bounds);
     }
     if (erase && dc) erase = !SendMessageA(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
     lpPaint->hdc = dc;

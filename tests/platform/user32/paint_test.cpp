@@ -184,6 +184,80 @@ TEST_F(PaintGeometry, PaintingIsClippedToTheInvalidPart) {
         EXPECT_EQ(screen_rgb(outside.x, outside.y), shown(kTop)) << outside.x << "," << outside.y;
 }
 
+// A parent paints the bounds of its invalid parts, children included, before they paint: a
+// child under what the parent painted shows its own colour in the end, however it came to be
+// painted before, and what a shrinking child gives up shows the parent.
+TEST_F(Paint, AChildThatItsParentPaintedOverIsPaintedAgain) {
+    register_class("Colour", 0, colour_proc);
+    constexpr COLORREF kParent = RGB(10, 120, 10), kChild = RGB(220, 30, 200);
+    constexpr int kX = 600, kY = 500, kW = 100, kH = 80;
+    struct Row {
+        const char* what;
+        void (*act)(HWND parent, HWND child);
+        RECT child_after;  // parent-client coordinates
+    } rows[] = {
+        {"shrunk, then pumped",
+         [](HWND, HWND c) { SetWindowPos(c, nullptr, 0, 0, 12, 8, SWP_NOZORDER | SWP_NOMOVE); },
+         {20, 20, 32, 28}},
+        // An image gadget given a smaller bitmap: resized, then painted at once, while its
+        // parent's repaint of the uncovered part still waits.
+        {"shrunk and painted at once",
+         [](HWND, HWND c) {
+             SetWindowPos(c, nullptr, 0, 0, 12, 8, SWP_NOZORDER | SWP_NOMOVE);
+             InvalidateRect(c, nullptr, FALSE);
+             UpdateWindow(c);
+         },
+         {20, 20, 32, 28}},
+        {"moved away and painted at once",
+         [](HWND, HWND c) {
+             SetWindowPos(c, nullptr, 60, 40, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+             UpdateWindow(c);
+         },
+         {60, 40, 90, 70}},
+        // Neither invalid part touches the child; their bounds cover it.
+        {"invalid on either side of it",
+         [](HWND p, HWND) {
+             RECT a{0, 0, 10, 10}, b{80, 60, 100, 80};
+             InvalidateRect(p, &a, FALSE);
+             InvalidateRect(p, &b, FALSE);
+         },
+         {20, 20, 50, 50}},
+        {"invalid on either side of it, painted at once",
+         [](HWND p, HWND) {
+             RECT a{0, 0, 10, 10}, b{80, 60, 100, 80};
+             InvalidateRect(p, &a, TRUE);
+             InvalidateRect(p, &b, TRUE);
+             UpdateWindow(p);
+         },
+         {20, 20, 50, 50}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HWND p = top(kX, kY, kW, kH, WS_POPUP | WS_VISIBLE, "Colour");
+        HWND c = child(p, 1, 20, 20, 30, 30, "Colour");
+        set_colour(p, kParent);
+        set_colour(c, kChild);
+        pump();
+        row.act(p, c);
+        pump();
+        auto pixels = rt::display::headless::read_pixels(rt_display_window_of(p));
+        ASSERT_EQ(pixels.size(), size_t{kW} * kH);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                POINT pt{x, y};
+                bool in_child = PtInRect(&row.child_after, pt);
+                uint32_t want = shown(in_child ? kChild : kParent);
+                if ((pixels[y * kW + x] & 0xFFFFFF) != want && wrong++ < 3)
+                    ADD_FAILURE() << x << "," << y << (in_child ? " (child)" : " (parent)");
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        DestroyWindow(p);
+        pump();
+    }
+}
+
 // A window that invalidates another one while it paints (set by a row of the order table).
 HWND g_paint_invalidates_from = nullptr, g_paint_invalidates = nullptr;
 LRESULT CALLBACK order_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
