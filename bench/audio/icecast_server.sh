@@ -1,6 +1,7 @@
-# Sourced by the audio benchmarks: a local Icecast server fed by ffmpeg with a 1 kHz sine as
-# 128 kbit/s MP3. Needs $dir (a scratch folder, mode 777). start_server <burst-size> sets
-# $url; stop_server ends both processes.
+# Sourced by the audio benchmarks: a local Icecast server fed by ffmpeg with 128 kbit/s MP3 of
+# a 1 kHz sine, or with BENCH_SIGNAL=music of pulsing pink noise, whose spectrum (and so every
+# level bar) changes all the time as music's does. Needs $dir (a scratch folder, mode 777).
+# start_server <burst-size> sets $url; stop_server ends both processes.
 ice=""; src=""
 stop_server() { kill $src $ice 2> /dev/null || true; wait $src $ice 2> /dev/null || true; ice=""; src=""; }
 
@@ -21,7 +22,10 @@ start_server() {  # burst-size; sets url
 XML
   icecast2 -c "$dir/icecast.xml" > /dev/null 2>&1 & ice=$!
   sleep 1
-  ffmpeg -loglevel error -re -f lavfi -i sine=frequency=1000:sample_rate=44100 -ac 2 \
+  local signal=sine=frequency=1000:sample_rate=44100
+  [ "${BENCH_SIGNAL:-sine}" = music ] &&
+    signal=anoisesrc=color=pink:sample_rate=44100:amplitude=0.3,aformat=channel_layouts=stereo,apulsator=hz=1.5
+  ffmpeg -loglevel error -re -f lavfi -i "$signal" -ac 2 \
     -c:a libmp3lame -b:a 128k -content_type audio/mpeg -f mp3 \
     "icecast://source:srcpw@127.0.0.1:$port/m.mp3" < /dev/null & src=$!
   url="http://127.0.0.1:$port/m.mp3"
