@@ -30,7 +30,9 @@ round_player() {  # prints "radiotolk cpu_s_per_min peak_kib first_sound_s main_
   mkdir -p "$work"; write_pls "$work" "$url"
   launch_player "$work" "$raw"
   if ! shown=$(window_of $pid 250 73 10 > /dev/null && now); then
-    echo "radiotolk: no window in 10 s (round $1)" >&2; kill $pid; wait $pid 2> /dev/null || true
+    echo "radiotolk: no window in 10 s (round $1)" >&2
+    kill -0 $pid 2> /dev/null || echo "radiotolk: it had ended" >&2
+    tail -5 "$work/radiotolk.log" >&2; kill $pid; wait $pid 2> /dev/null || true
     pid=""; return 1
   fi
   main=$(window_of $pid 250 73 10) || { echo "radiotolk: no main window" >&2; return 1; }
