@@ -97,6 +97,7 @@ void present_dirty_windows(ThreadQueue& q) {
         for (HWND top : top_level()) {
             Window* w = locked_window(top);
             if (!w || w->queue.get() != &q || w->dirty.empty() || !w->display_id) continue;
+            region_settle(w->dirty, kPresentSlack);
             Job job{w->display_id, w->surface, {}};
             for (const RECT& r : w->dirty) job.rects.push_back({r.left, r.top, r.right, r.bottom});
             w->dirty.clear();

@@ -18,9 +18,14 @@ RECT region_bounds(const std::vector<RECT>& region);
 // presents its level bars as one rectangle and the ticker, volume and position bars apart
 // (4 rectangles, 5.5 k pixels, where merging everything would copy 11.9 k).
 constexpr int64_t kPresentSlack = 256;
-// Adds r to a list of rectangles to be copied, merged with every rectangle whose bounding box
-// with it covers at most `slack` pixels that neither covers; the list stays short, and covers
-// at least what was added.
-void region_add_merging(std::vector<RECT>& region, RECT r, int64_t slack);
+// Adds r to a list of rectangles to be copied. Rectangles whose bounding box covers at most
+// `slack` pixels that neither covers are merged into it; the list stays short, and covers at
+// least what was added. The last rectangle gathers a run of additions that merge with it (a row
+// of level bars painted one after another) and meets the others only when an addition does not
+// merge with it, or in region_settle, which is due before the list is read.
+void region_add_merging(std::vector<RECT>& region, const RECT& r, int64_t slack);
+// Merges the last rectangle with the others where that is worth it: afterwards no two
+// rectangles of the list would merge.
+void region_settle(std::vector<RECT>& region, int64_t slack);
 
 }  // namespace user
