@@ -16,21 +16,27 @@
 namespace rt::display::x11 {
 namespace {
 
-// A window-sized copy of the pixels in memory shared with the server, which a put reads from.
-// The server reads it when it carries the put out, so it is written only once the last put
-// from it has completed (`busy` false).
-struct Staging {
+// A window-sized image in memory shared with the server, which puts read from. The server
+// reads it when it carries a put out, so it is written again only once the last put from it
+// (request number `pending`, 0 for none) is known to be done.
+struct Slot {
     xcb_shm_seg_t segment = 0;
     uint8_t* pixels = nullptr;
     int32_t width = 0, height = 0;
-    bool busy = false;
+    uint32_t pending = 0;
 };
+
+// Up to this many images per window, used in turn. Only the put that takes the last free one
+// asks the server to report its completion, which (requests being carried out in order) frees
+// them all: a window presented at every tick of a timer reads from the socket once every
+// kSlots presents instead of at each.
+constexpr size_t kSlots = 4;
 
 struct Target {
     xcb_window_t xid;
     xcb_gcontext_t gc;
     uint8_t depth;
-    Staging staging;
+    std::vector<Slot> slots;
 };
 
 struct Connection {
@@ -90,22 +96,26 @@ void open_shm(Connection& c) {
     c.shm = true;
 }
 
-void free_staging(Connection& c, Staging& s) {
+void free_slot(Connection& c, Slot& s) {
     if (!s.pixels) return;
     // The server keeps its own mapping until it carries out the detach, after every put made
     // from the segment so far.
     xcb_shm_detach(c.xc, s.segment);
     shmdt(s.pixels);
-    s = Staging{};
+    s = Slot{};
 }
 
-// Gives the target a staging image of at least width x height (a new one when the window grew);
-// false when shared memory cannot be used.
-bool ensure_staging(Connection& c, Target& t, int32_t width, int32_t height) {
-    Staging& s = t.staging;
+void free_slots(Connection& c, Target& t) {
+    for (Slot& s : t.slots) free_slot(c, s);
+    t.slots.clear();
+}
+
+// Gives the slot an image of at least width x height (a new one when the window grew); false
+// when shared memory cannot be used.
+bool ensure_image(Connection& c, Slot& s, int32_t width, int32_t height) {
     if (s.pixels && s.width >= width && s.height >= height) return true;
     if (!c.shm) return false;
-    free_staging(c, s);
+    free_slot(c, s);
     int id = shmget(IPC_PRIVATE, static_cast<size_t>(width) * static_cast<size_t>(height) * 4,
                     IPC_CREAT | 0600);
     if (id < 0) return false;
@@ -125,7 +135,7 @@ bool ensure_staging(Connection& c, Target& t, int32_t width, int32_t height) {
         c.shm = false;  // the server cannot read our memory: every put goes through the socket
         return false;
     }
-    s = Staging{segment, static_cast<uint8_t*>(at), width, height, false};
+    s = Slot{segment, static_cast<uint8_t*>(at), width, height, 0};
     return true;
 }
 
@@ -136,12 +146,35 @@ void take_completions(Connection& c, bool read) {
     xcb_generic_event_t* event = read ? xcb_poll_for_event(c.xc) : xcb_poll_for_queued_event(c.xc);
     for (; event; event = xcb_poll_for_queued_event(c.xc)) {
         if ((event->response_type & 0x7F) == c.completion_type) {
-            auto* done = reinterpret_cast<xcb_shm_completion_event_t*>(event);
+            // Every put up to this one is done, on every window.
             for (auto& [id, t] : c.windows)
-                if (t.staging.pixels && t.staging.segment == done->shmseg) t.staging.busy = false;
+                for (Slot& s : t.slots)
+                    if (s.pending && static_cast<int32_t>(s.pending - event->full_sequence) <= 0)
+                        s.pending = 0;
         }
         free(event);
     }
+}
+
+// A slot the next put may write, with room for width x height: a free one, else a new one,
+// else one freed by the completions the server has sent; null when none is free now.
+Slot* free_slot_for(Connection& c, Target& t, int32_t width, int32_t height) {
+    auto find = [&]() -> Slot* {
+        for (Slot& s : t.slots)
+            if (!s.pending) return &s;
+        return nullptr;
+    };
+    Slot* slot = find();
+    if (!slot && t.slots.size() < kSlots) {
+        t.slots.reserve(kSlots);
+        slot = &t.slots.emplace_back();
+    }
+    if (!slot) {
+        take_completions(c, true);
+        slot = find();
+    }
+    if (!slot || !ensure_image(c, *slot, width, height)) return nullptr;
+    return slot;
 }
 
 bool clip(const Rect& r, const SurfaceView& s, Rect* out) {
@@ -150,15 +183,20 @@ bool clip(const Rect& r, const SurfaceView& s, Rect* out) {
     return out->left < out->right && out->top < out->bottom;
 }
 
-// Copies the rectangles into the staging image and puts them from there; false (nothing put)
-// when the staging image cannot be used now.
+// Copies the rectangles into a free slot's image and puts them from there; false (nothing put)
+// when no slot is free now.
 bool put_shared(Connection& c, Target& t, const SurfaceView& surface, const Rect* rects,
                 int32_t count) {
     if (!c.shm) return false;
-    if (t.staging.busy) take_completions(c, true);
-    if (!ensure_staging(c, t, surface.width, surface.height) || t.staging.busy) return false;
-    Staging& s = t.staging;
+    Slot* slot = free_slot_for(c, t, surface.width, surface.height);
+    if (!slot) return false;
+    Slot& s = *slot;
+    // Asks for the completion when no free slot is left for the next put.
+    bool report = t.slots.size() == kSlots &&
+                  std::none_of(t.slots.begin(), t.slots.end(),
+                               [&](const Slot& o) { return &o != &s && !o.pending; });
     size_t stride = static_cast<size_t>(s.width) * 4;
+    uint32_t sequence = 0;
     int32_t last = -1;
     Rect r;
     for (int32_t i = 0; i < count; ++i)
@@ -170,17 +208,19 @@ bool put_shared(Connection& c, Target& t, const SurfaceView& surface, const Rect
             std::memcpy(s.pixels + static_cast<size_t>(y) * stride + r.left * 4,
                         surface.pixels + static_cast<ptrdiff_t>(y) * surface.stride + r.left * 4,
                         row_bytes);
-        // Only the last put reports its completion: the server carries them out in order.
+        // Only the last put may report its completion: the server carries them out in order.
         auto w = static_cast<uint16_t>(r.right - r.left),
              h = static_cast<uint16_t>(r.bottom - r.top);
         auto x = static_cast<int16_t>(r.left), y = static_cast<int16_t>(r.top);
-        xcb_shm_put_image(c.xc, t.xid, t.gc, static_cast<uint16_t>(s.width),
-                          static_cast<uint16_t>(s.height), static_cast<uint16_t>(x),
-                          static_cast<uint16_t>(y), w, h, x, y, t.depth, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          i == last ? 1 : 0, s.segment, 0);
+        sequence =
+            xcb_shm_put_image(c.xc, t.xid, t.gc, static_cast<uint16_t>(s.width),
+                              static_cast<uint16_t>(s.height), static_cast<uint16_t>(x),
+                              static_cast<uint16_t>(y), w, h, x, y, t.depth,
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, report && i == last ? 1 : 0, s.segment, 0)
+                .sequence;
         ++c.shm_puts;
     }
-    if (last >= 0) s.busy = true;
+    if (last >= 0) s.pending = sequence ? sequence : 1;  // 0 means free
     return true;
 }
 
@@ -231,7 +271,7 @@ void close() {
     std::lock_guard lock(c.mu);
     if (!c.xc) return;
     for (auto& [id, t] : c.windows) {
-        free_staging(c, t.staging);
+        free_slots(c, t);
         xcb_free_gc(c.xc, t.gc);
     }
     c.windows.clear();
@@ -268,7 +308,7 @@ void remove_window(WindowId id) {
     std::lock_guard lock(c.mu);
     auto it = c.windows.find(id);
     if (it == c.windows.end()) return;
-    free_staging(c, it->second.staging);
+    free_slots(c, it->second);
     xcb_free_gc(c.xc, it->second.gc);
     c.windows.erase(it);
     sync(c);

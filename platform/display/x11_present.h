@@ -4,10 +4,12 @@
 // wake-up and a round trip to the server for every present. Here the caller's rows are copied
 // during the call into a window-sized image in memory shared with the server, one ShmPutImage
 // request per rectangle goes out and the connection is flushed: nothing waits for the server
-// and no other thread is involved. The shared image is written again only once the server has
-// reported the last put from it done; until then (and where the server cannot share memory,
-// on another machine say) the rows go through the socket in PutImage requests instead. The
-// server handles one connection's requests in order, so presents are shown in call order.
+// and no other thread is involved. An image is written again only once the server is known
+// to have carried out the last put from it; each window has a few such images, used in turn,
+// so that the server's reports are asked for and read only every few presents. While none is
+// free (and where the server cannot share memory, on another machine say) the rows go through
+// the socket in PutImage requests instead. The server handles one connection's requests in
+// order, so presents are shown in call order.
 //
 // Only windows whose visual stores our pixels as they are (depth 24 in 32-bit units, red,
 // green and blue where BGRA keeps them, least significant byte first) are taken; the others
