@@ -20,12 +20,7 @@ source "$here/player_session.sh"
 pid=""
 trap 'kill $pid 2> /dev/null || true; stop_server; stop_x; rm -rf "$dir"' EXIT
 
-start_x
-start_server 65536
-work=$dir/player; mkdir -p "$work"; write_pls "$work" "$url"
-launch_player "$work" "$dir/out.raw"
-play_first_station || exit 1
-sleep 2
+play_session || exit 1
 perf record -q -e cpu-clock -F 20000 -g -t "$pid" -o "$data" -- sleep "$seconds" > /dev/null 2>&1
 
 report() { perf report -i "$data" --stdio "$@" 2> /dev/null | grep -v '^#' | grep -v '^$'; }

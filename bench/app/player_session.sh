@@ -60,3 +60,14 @@ play_first_station() {
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hwm_kib() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# play_session: an Xvfb screen, the local Icecast (icecast_server.sh sourced) and the player
+# playing its one station for 2 s; sets $pid; false when a window does not show. The caller's
+# trap ends them: kill $pid; stop_server; stop_x.
+play_session() {
+  start_x
+  start_server 65536
+  local work=$dir/player; mkdir -p "$work"; write_pls "$work" "$url"
+  launch_player "$work" "$dir/out.raw"
+  play_first_station && sleep 2
+}

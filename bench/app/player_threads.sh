@@ -20,12 +20,7 @@ source "$here/player_session.sh"
 pid=""
 trap 'kill $pid 2> /dev/null || true; stop_server; stop_x; rm -rf "$dir"' EXIT
 
-start_x
-start_server 65536
-work=$dir/player; mkdir -p "$work"; write_pls "$work" "$url"
-launch_player "$work" "$dir/out.raw"
-play_first_station || exit 1
-sleep 2
+play_session || exit 1
 
 # tid name on_cpu_ns utime stime switches
 snapshot() {
