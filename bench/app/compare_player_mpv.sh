@@ -12,16 +12,9 @@ set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd); rounds=${2:-5}; seconds=${3:-30}; burst=${4:-65536}
 player="$build/app/radiotolk"
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in icecast2 ffmpeg mpv python3 Xvfb xdotool iconv bc; do
-  command -v "$tool" > /dev/null || { echo "compare_player_mpv: $tool is not installed"; exit 1; }
-done
-[ -x "$player" ] || { echo "compare_player_mpv: no $player"; exit 1; }
-dir=$(mktemp -d); chmod 777 "$dir"
-hz=$(getconf CLK_TCK)
-source "$here/../audio/icecast_server.sh"
 source "$here/player_session.sh"
-pid=""
-trap 'kill $pid 2> /dev/null || true; stop_server; stop_x; rm -rf "$dir"' EXIT
+bench_start compare_player_mpv icecast2 ffmpeg mpv python3 Xvfb xdotool iconv bc
+hz=$(getconf CLK_TCK)
 
 fmt() { printf '%.3f' "$(echo "$1" | bc -l)"; }
 

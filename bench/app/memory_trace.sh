@@ -8,15 +8,8 @@ set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd); minutes=${2:-10}; step=${3:-10}
 player="$build/app/radiotolk"
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in icecast2 ffmpeg python3 Xvfb xdotool iconv bc curl; do
-  command -v "$tool" > /dev/null || { echo "memory_trace: $tool is not installed"; exit 1; }
-done
-[ -x "$player" ] || { echo "memory_trace: no $player"; exit 1; }
-dir=$(mktemp -d); chmod 777 "$dir"
-source "$here/../audio/icecast_server.sh"
 source "$here/player_session.sh"
-pid=""
-trap 'kill $pid 2> /dev/null || true; stop_server; stop_x; rm -rf "$dir"' EXIT
+bench_start memory_trace icecast2 ffmpeg python3 Xvfb xdotool iconv bc curl
 
 echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 start_x

@@ -9,16 +9,9 @@ set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd); seconds=${2:-20}
 player="$build/app/radiotolk"
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in icecast2 ffmpeg python3 Xvfb xdotool iconv bc perf; do
-  command -v "$tool" > /dev/null || { echo "player_profile: $tool is not installed"; exit 1; }
-done
-[ -x "$player" ] || { echo "player_profile: no $player"; exit 1; }
-dir=$(mktemp -d); chmod 777 "$dir"
-data="$build/player_profile.data"
-source "$here/../audio/icecast_server.sh"
 source "$here/player_session.sh"
-pid=""
-trap 'kill $pid 2> /dev/null || true; stop_server; stop_x; rm -rf "$dir"' EXIT
+bench_start player_profile icecast2 ffmpeg python3 Xvfb xdotool iconv bc perf
+data="$build/player_profile.data"
 
 play_session || exit 1
 perf record -q -e cpu-clock -F 20000 -g -t "$pid" -o "$data" -- sleep "$seconds" > /dev/null 2>&1

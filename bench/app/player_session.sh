@@ -71,3 +71,18 @@ play_session() {
   launch_player "$work" "$dir/out.raw"
   play_first_station && sleep 2
 }
+
+# bench_start <bench-name> <tool>...: for the benchmarks that stream: checks the tools and
+# $player, makes $dir (a scratch folder the Icecast server may write), loads the local Icecast
+# helpers (icecast_server.sh) and ends the player, the server and the screen at exit.
+bench_start() {
+  local name=$1 tool; shift
+  for tool in "$@"; do
+    command -v "$tool" > /dev/null || { echo "$name: $tool is not installed"; exit 1; }
+  done
+  [ -x "$player" ] || { echo "$name: no $player"; exit 1; }
+  dir=$(mktemp -d); chmod 777 "$dir"
+  source "$(dirname "${BASH_SOURCE[0]}")/../audio/icecast_server.sh"
+  pid=""
+  trap 'kill $pid 2> /dev/null || true; stop_server; stop_x; rm -rf "$dir"' EXIT
+}

@@ -9,16 +9,9 @@ set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd); seconds=${2:-30}
 player="$build/app/radiotolk"
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in icecast2 ffmpeg python3 Xvfb xdotool iconv bc; do
-  command -v "$tool" > /dev/null || { echo "player_threads: $tool is not installed"; exit 1; }
-done
-[ -x "$player" ] || { echo "player_threads: no $player"; exit 1; }
-dir=$(mktemp -d); chmod 777 "$dir"
-hz=$(getconf CLK_TCK)
-source "$here/../audio/icecast_server.sh"
 source "$here/player_session.sh"
-pid=""
-trap 'kill $pid 2> /dev/null || true; stop_server; stop_x; rm -rf "$dir"' EXIT
+bench_start player_threads icecast2 ffmpeg python3 Xvfb xdotool iconv bc
+hz=$(getconf CLK_TCK)
 
 play_session || exit 1
 
