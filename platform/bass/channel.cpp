@@ -13,14 +13,16 @@ extern "C" {
 namespace bass {
 namespace {
 
-// How far the decoder runs ahead of the output: a quarter of a second keeps seeks and pauses
-// prompt and rides out scheduling hiccups.
-constexpr int64_t kAheadSamples = kOutputRate / 4 * kOutputChannels;
-// The output wakes the decoder only once the lead has fallen below this, so it decodes a few
-// chunks in one go instead of waking for every output callback.
+// How far the decoder runs ahead of the output: half a second rides out scheduling hiccups.
+// It adds no delay: the output mixes from the front as soon as anything is there, a pause
+// stops the mixing at once and a seek drops the lead.
+constexpr int64_t kAheadSamples = kOutputRate / 2 * kOutputChannels;
+// The output wakes the decoder only once the lead has fallen below this, so it decodes a
+// quarter of a second in one go, about every other output callback, instead of waking for
+// every callback.
 constexpr int64_t kRefillSamples = kAheadSamples / 2;
-// Holds the lead plus one chunk with room to spare: half a second.
-constexpr size_t kOutputCapacity = kOutputRate / 2 * kOutputChannels;
+// Holds the lead plus one chunk with room to spare: a second.
+constexpr size_t kOutputCapacity = kOutputRate * kOutputChannels;
 
 int chunk_frames(int rate) {
     return std::clamp(rate / 40, 256, 4096);

@@ -23,10 +23,11 @@ bool open_device(MixFn mix) {
     want.freq = 44100;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    // 93 ms per callback: a quarter of the wake-ups (and disk-driver writes) of 1024 frames.
-    // A pause or a volume change is heard up to that much later, which a radio can afford;
-    // the level bars follow what is heard, not what was mixed.
-    want.samples = 4096;
+    // 186 ms per callback, as long as the buffers of common media players: an eighth of the
+    // wake-ups (and disk-driver writes) of 1024 frames. A pause or a volume change is heard up
+    // to that much later, which a radio can afford; the level bars follow what is heard, not
+    // what was mixed.
+    want.samples = 8192;
     want.callback = pull;
     g_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (g_device == 0) {
