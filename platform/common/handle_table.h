@@ -36,15 +36,23 @@ enum HandleKind : uint32_t {
 class SpinLock {
   public:
     void lock() {
-        for (int spins = 0; locked_.exchange(true, std::memory_order_acquire); ++spins) {
-            while (locked_.load(std::memory_order_relaxed)) {
-                if (++spins > 64) std::this_thread::yield();
-            }
-        }
+        if (locked_.exchange(true, std::memory_order_acquire)) [[unlikely]]
+            wait();
     }
     void unlock() { locked_.store(false, std::memory_order_release); }
 
   private:
+    // Out of line: inlined, the waiting loop (a call in it) made every lookup save registers.
+    [[gnu::noinline, gnu::cold]] void wait() {
+        int spins = 0;
+        do {
+            while (locked_.load(std::memory_order_relaxed)) {
+                if (++spins > 64) std::this_thread::yield();
+            }
+            ++spins;
+        } while (locked_.exchange(true, std::memory_order_acquire));
+    }
+
     std::atomic<bool> locked_{false};
 };
 
@@ -66,6 +74,7 @@ class HandleTable {
             if (slots_.size() >= kMaxSlots) return 0;
             index = static_cast<uint32_t>(slots_.size());
             slots_.push_back({});
+            slot_count_ = static_cast<uint32_t>(slots_.size());
         }
         Slot& s = slots_[index];
         s.obj = std::move(obj);
@@ -150,7 +159,7 @@ class HandleTable {
         if (handle == 0 || handle > 0xFFFFFFFFu) return nullptr;
         auto h = static_cast<uint32_t>(handle);
         uint32_t index = h & 0xFFFF;
-        if ((h >> 28) != kind_ || index >= slots_.size()) return nullptr;
+        if ((h >> 28) != kind_ || index >= slot_count_) return nullptr;
         const Slot& s = slots_[index];
         if (!s.obj || s.generation != ((h >> 16) & 0xFFF)) return nullptr;
         return &s;
@@ -159,6 +168,7 @@ class HandleTable {
     const uint32_t kind_;
     mutable SpinLock mu_;  // no object's constructor or destructor ever runs under it
     std::vector<Slot> slots_;
+    uint32_t slot_count_ = 0;  // slots_.size(), which lookups need without a division
     std::vector<uint32_t> free_;
 };
 

@@ -67,13 +67,28 @@ LPVOID TlsGetValue(DWORD dwTlsIndex) {
     return s.generation == generation ? s.value : nullptr;
 }
 
+namespace {
+
+// The rare ways of TlsSetValue, out of line: inlined, they made every call save registers (the
+// player's drawing sets a slot twice per drawing).
+[[gnu::noinline, gnu::cold]] BOOL refuse_index() {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+[[gnu::noinline]] BOOL set_growing(DWORD index, uint32_t generation, LPVOID value) {
+    t_slots.resize(index + 1);
+    t_slots[index] = {generation, value};
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue) {
     uint32_t generation = live_generation(dwTlsIndex);
-    if (!generation) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (dwTlsIndex >= t_slots.size()) t_slots.resize(dwTlsIndex + 1);
-    t_slots[dwTlsIndex] = {generation, lpTlsValue};
+    if (!generation) return refuse_index();
+    std::vector<Slot>& slots = t_slots;
+    if (dwTlsIndex >= slots.size()) return set_growing(dwTlsIndex, generation, lpTlsValue);
+    slots[dwTlsIndex] = {generation, lpTlsValue};
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/common/handle_table.h"
 
@@ -70,6 +71,46 @@ TEST(HandleTable, AnObjectLooksUpStaysAliveWhileAnotherThreadRemovesIt) {
     }
     stop = true;
     remover.join();
+}
+
+// An index past the slots made so far is refused, as is every index once it is made and freed.
+TEST(HandleTable, IndicesPastTheSlotsMadeAreRefused) {
+    rt::HandleTable<int> table(rt::kKernelObject);
+    uint32_t first = table.add(std::make_shared<int>(1));
+    ASSERT_NE(first, 0u);
+    for (uint32_t index = 1; index < 40; ++index)
+        EXPECT_EQ(table.get((first & 0xFFFF0000u) | index), nullptr) << index;
+    std::vector<uint32_t> more;
+    for (int i = 0; i < 39; ++i) more.push_back(table.add(std::make_shared<int>(i)));
+    for (int i = 0; i < 39; ++i) EXPECT_EQ(*table.get(more[i]), i);
+    EXPECT_EQ(table.get((first & 0xFFFF0000u) | 40), nullptr);
+}
+
+// Threads adding, looking up and removing at once (the lock is contended, so waiters spin
+// and yield): every thread finds its own objects and no other.
+TEST(HandleTable, ContendedThreadsEachFindTheirOwnObjects) {
+    rt::HandleTable<int> table(rt::kGdiObject);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<uint32_t> mine;
+            for (int i = 0; i < 20000; ++i) {
+                mine.push_back(table.add(std::make_shared<int>(t)));
+                if (mine.size() > 8) {
+                    auto obj = table.remove(mine.front());
+                    if (!obj || *obj != t) wrong.fetch_add(1);
+                    mine.erase(mine.begin());
+                }
+                int seen = table.visit(mine.back(), -1, [](const int& v) { return v; });
+                if (seen != t) wrong.fetch_add(1);
+            }
+            for (uint32_t h : mine)
+                if (!table.remove(h)) wrong.fetch_add(1);
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(table.size(), 0u);
 }
 
 }  // namespace

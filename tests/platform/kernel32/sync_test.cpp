@@ -39,6 +39,32 @@ TEST(Tls, ValuesArePerThreadAndClearedByFree) {
     EXPECT_FALSE(TlsSetValue(TLS_OUT_OF_INDEXES, &mine));
 }
 
+// A thread's values live side by side whatever the order their indices are first set in (the
+// first value at an index past the thread's slots makes room), and a freed index refuses
+// values.
+TEST(Tls, ValuesOfSeveralIndicesStayApartWhenSlotsGrow) {
+    DWORD low = TlsAlloc(), mid = TlsAlloc(), high = TlsAlloc();
+    ASSERT_NE(high, TLS_OUT_OF_INDEXES);
+    int a = 0, b = 0, c = 0;
+    std::thread([&] {
+        EXPECT_TRUE(TlsSetValue(mid, &b));   // the thread's first: grows
+        EXPECT_TRUE(TlsSetValue(low, &a));   // in place
+        EXPECT_TRUE(TlsSetValue(high, &c));  // grows again
+        EXPECT_EQ(TlsGetValue(low), &a);
+        EXPECT_EQ(TlsGetValue(mid), &b);
+        EXPECT_EQ(TlsGetValue(high), &c);
+        EXPECT_TRUE(TlsSetValue(mid, nullptr));
+        EXPECT_EQ(TlsGetValue(mid), nullptr);
+        EXPECT_EQ(TlsGetValue(high), &c);
+    }).join();
+    EXPECT_TRUE(TlsFree(mid));
+    SetLastError(0);
+    EXPECT_FALSE(TlsSetValue(mid, &b));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    TlsFree(low);
+    TlsFree(high);
+}
+
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads) {
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
