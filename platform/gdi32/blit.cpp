@@ -145,7 +145,14 @@ bool copy_box_direct(const PixelView& dst, const Box& d, const PixelView& src, c
     int64_t to_step = (dst.top_down != upward) ? dst.stride : -int64_t{dst.stride};
     Rows r{from, from_step, to, to_step, n, rows};
     if (from_px == 3 && to_px == 4) {
-        widen_box(r, src.bits + int64_t{src.stride} * src.height);
+        const uint8_t* end = src.bits + int64_t{src.stride} * src.height;
+        const uint8_t* last = from_step > 0 ? from + from_step * (rows - 1) : from;
+        if (n == 1 && last + 4 <= end) {  // a column (a level bar): a word a row
+            for (; rows > 0; --rows, from += from_step, to += to_step)
+                store32(to, load32(from) | kOpaque);
+            return true;
+        }
+        widen_box(r, end);
     } else if (from_px == 4 && to_px == 3) {
         each_row(r, [n](const uint8_t* f, uint8_t* t) { narrow_row(f, t, n); });
     } else if (from_px == 4 && !same && n <= 8) {
@@ -248,9 +255,9 @@ bool draw_bitmap(HDC to, HBITMAP bitmap, int x, int y, int cx, int cy) {
     Box d{std::max<int64_t>(left, t.clip.left), std::max<int64_t>(top, t.clip.top),
           std::min<int64_t>(left + std::min(cx, src.width), t.clip.right),
           std::min<int64_t>(top + std::min(cy, src.height), t.clip.bottom)};
-    if (src.bits && !d.empty())
-        copy_rows(t, d, src, {d.left - left, d.top - top, d.right - left, d.bottom - top},
-                  Rop::kSrcCopy);
+    if (!src.bits || d.empty()) return true;
+    Box s{d.left - left, d.top - top, d.right - left, d.bottom - top};
+    if (!copy_box_direct(t.view, d, src, s)) copy_rows(t, d, src, s, Rop::kSrcCopy);
     return true;
 }
 

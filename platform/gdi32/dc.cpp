@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/common/cp1251.h"
+#include "platform/gdi32/image_dc.h"
 #include "platform/gdi32/objects.h"
 #include "platform/gdi32/surface.h"
 
@@ -311,6 +312,30 @@ HDC create_surface_dc(HBITMAP surface, POINT origin, const RECT& clip) {
         dc.origin = origin;
         dc.base_clip = clip;
     });
+}
+
+// Under the selection lock, as SelectObject: the bitmap cannot be deleted or selected elsewhere
+// between the look-up and the selection.
+HDC create_dib_dc(HBITMAP bitmap, DibFacts* facts, HGDIOBJ* previous) {
+    uint32_t value = handle_value(bitmap);
+    std::lock_guard sel(selection_mutex());
+    auto* b = objects().visit(value, static_cast<Bitmap*>(nullptr), [facts](const GdiObject& o) {
+        if (o.type != OBJ_BITMAP || o.stock || o.selections.load(std::memory_order_relaxed) > 0)
+            return static_cast<Bitmap*>(nullptr);
+        auto& bm = static_cast<const Bitmap&>(o);
+        if (!dib_facts_of(bm, facts) ||
+            (facts->bits_per_pixel != 24 && facts->bits_per_pixel != 32))
+            return static_cast<Bitmap*>(nullptr);
+        return const_cast<Bitmap*>(&bm);
+    });
+    if (!b) return nullptr;
+    HDC dc = make_dc(DcKind::kMemory, [b, value](DeviceContext& d) {
+        count_selection(b);
+        d.bitmap = b;
+        d.bitmap_handle = value;
+    });
+    if (dc) *previous = rt::to_handle<HGDIOBJ>(defaults(DcKind::kMemory).bitmap_handle);
+    return dc;
 }
 
 bool set_surface_dc_geometry(HDC hdc, POINT origin, const RECT& clip) {

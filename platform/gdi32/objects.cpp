@@ -175,23 +175,6 @@ RECT rect_of(const Box& b) {
     return {c(b.left), c(b.top), c(b.right), c(b.bottom)};
 }
 
-bool target_of(const DeviceContext& dc, Target* t) {
-    if (!dc.bitmap || !dc.bitmap->view.bits) return false;
-    t->view = dc.bitmap->view;
-    // Every corner stays inside the surface, so 32 bits hold the arithmetic.
-    RECT clip{0, 0, t->view.width, t->view.height};
-    auto cut = [&clip](const RECT& r) {
-        clip = {std::max(clip.left, r.left), std::max(clip.top, r.top),
-                std::min(clip.right, r.right), std::min(clip.bottom, r.bottom)};
-    };
-    if (dc.base_clip) cut(*dc.base_clip);
-    if (dc.clip) cut(*dc.clip);
-    if (clip.left >= clip.right || clip.top >= clip.bottom) clip = {0, 0, 0, 0};
-    t->clip = clip;
-    t->origin = dc.origin;
-    return true;
-}
-
 std::shared_ptr<Bitmap> make_bitmap(int32_t width, int32_t height, int32_t bpp, bool top_down) {
     if (width <= 0 || height <= 0) return nullptr;
     int32_t stride = dib_stride(width, bpp);
@@ -292,6 +275,16 @@ int GetObjectA(HANDLE h, int c, LPVOID pv) {
         }
     });
 }
+
+namespace rt::gdi {
+
+bool dib_facts(HANDLE h, DibFacts* out) {
+    return objects().visit(handle_value(h), false, [out](const GdiObject& obj) {
+        return obj.type == OBJ_BITMAP && dib_facts_of(static_cast<const Bitmap&>(obj), out);
+    });
+}
+
+}  // namespace rt::gdi
 
 DWORD GetObjectType(HGDIOBJ h) {
     uint32_t value = handle_value(h);

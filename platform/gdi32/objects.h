@@ -16,6 +16,7 @@
 #include "platform/common/handle_table.h"
 #include "platform/common/light_mutex.h"
 #include "platform/gdi32/gdi32.h"
+#include "platform/gdi32/image_dc.h"
 #include "platform/gdi32/pixels.h"
 
 namespace rt::gdi {
@@ -45,6 +46,21 @@ struct Bitmap : GdiObject {
     // bitmap gets its handle: images ask for it before every drawing.
     DIBSECTION description{};
 };
+
+// Whether the bitmap answers GetObjectA with a DIBSECTION whose bmBits are set, and then what
+// that DIBSECTION says of its pixel memory.
+inline bool dib_facts_of(const Bitmap& b, DibFacts* out) {
+    const DIBSECTION& d = b.description;
+    if (!b.is_dib || !d.dsBm.bmBits) return false;
+    *out = DibFacts{static_cast<uint8_t*>(d.dsBm.bmBits),
+                    d.dsBm.bmWidth,
+                    d.dsBm.bmHeight,
+                    d.dsBm.bmWidthBytes,
+                    d.dsBm.bmBitsPixel,
+                    d.dsBmih.biHeight < 0,
+                    d.dsBmih.biCompression};
+    return true;
+}
 
 struct Brush : GdiObject {
     Brush() : GdiObject(OBJ_BRUSH) {}
@@ -171,7 +187,22 @@ struct Target {
     RECT clip;
     POINT origin;
 };
-bool target_of(const DeviceContext& dc, Target* t);
+inline bool target_of(const DeviceContext& dc, Target* t) {
+    if (!dc.bitmap || !dc.bitmap->view.bits) return false;
+    t->view = dc.bitmap->view;
+    // Every corner stays inside the surface, so 32 bits hold the arithmetic.
+    RECT clip{0, 0, t->view.width, t->view.height};
+    auto cut = [&clip](const RECT& r) {
+        clip = {std::max(clip.left, r.left), std::max(clip.top, r.top),
+                std::min(clip.right, r.right), std::min(clip.bottom, r.bottom)};
+    };
+    if (dc.base_clip) cut(*dc.base_clip);
+    if (dc.clip) cut(*dc.clip);
+    if (clip.left >= clip.right || clip.top >= clip.bottom) clip = {0, 0, 0, 0};
+    t->clip = clip;
+    t->origin = dc.origin;
+    return true;
+}
 
 // Rectangles with 64-bit corners, for arithmetic on caller coordinates that may be huge.
 struct Box {
