@@ -29,7 +29,15 @@ struct CopyRect {
 
 // Cuts the rectangle to the source and to the output, moving both origins by what is cut on
 // each side; false when nothing remains.
-bool clip_copy(const Canvas* c, const PixelView& source, CopyRect* r);
+bool clip_copy_cut(const Canvas* c, const PixelView& source, CopyRect* r);
+inline bool clip_copy(const Canvas* c, const PixelView& source, CopyRect* r) {
+    // Most copies lie inside both already (a kept scaled copy is made for the visible part).
+    if (r->w > 0 && r->h > 0 && (r->src_x | r->src_y | r->dst_x | r->dst_y) >= 0 &&
+        int64_t{r->src_x} + r->w <= source.width && int64_t{r->dst_x} + r->w <= c->width &&
+        int64_t{r->src_y} + r->h <= source.height && int64_t{r->dst_y} + r->h <= c->height)
+        return true;
+    return clip_copy_cut(c, source, r);
+}
 
 // Rendered text (white on black) composited with the front and back colours by the mode.
 void canvas_compose_text(Canvas* c, const PixelView& text, CopyRect r);

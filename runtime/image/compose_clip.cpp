@@ -20,7 +20,7 @@ bool clip_axis(int32_t* src, int32_t* dst, int32_t* length, int32_t src_limit, i
 
 }  // namespace
 
-bool clip_copy(const Canvas* c, const PixelView& source, CopyRect* r) {
+bool clip_copy_cut(const Canvas* c, const PixelView& source, CopyRect* r) {
     if (r->w <= 0 || r->h <= 0) return false;
     return clip_axis(&r->src_x, &r->dst_x, &r->w, source.width, c->width) &&
            clip_axis(&r->src_y, &r->dst_y, &r->h, source.height, c->height);

@@ -140,13 +140,20 @@ void canvas_compose_image(Canvas* c, const PixelView& source, CopyRect r, ImageB
     if (!clip_copy(c, source, &r)) return;
     intptr_t source_step;
     Row row = first_row(c, source, r, &source_step);
+    const intptr_t output_step = -static_cast<intptr_t>(c->stride);
     if (copies_colour(c->mode, row.ss, row.ps, blend)) {
         if (r.w == 1) {  // a column (the level bars): three bytes a row
-            for (int32_t y = 0; y < r.h; ++y, row.s += source_step, row.p -= c->stride)
-                row.p[0] = row.s[0], row.p[1] = row.s[1], row.p[2] = row.s[2];
+            const uint8_t* from = row.s;
+            uint8_t* to = row.p;
+            for (int32_t y = r.h; y > 0; --y, from += source_step, to += output_step) {
+                uint16_t two;
+                std::memcpy(&two, from, 2);
+                std::memcpy(to, &two, 2);
+                to[2] = from[2];
+            }
             return;
         }
-        for (int32_t y = 0; y < r.h; ++y, row.s += source_step, row.p -= c->stride)
+        for (int32_t y = 0; y < r.h; ++y, row.s += source_step, row.p += output_step)
             copy_colour(row);
         return;
     }

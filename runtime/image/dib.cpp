@@ -1,11 +1,6 @@
 // DIB sections as the runtime makes them: on the "DISPLAY" DC, BI_RGB, 24 or 32 bits.
 #include "runtime/image/image_internal.h"
 
-bool image_size_ok(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-           width * height <= kMaxImagePixels;
-}
-
 BITMAPINFO dib_info(int32_t width, int32_t height, int32_t bits_per_pixel) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

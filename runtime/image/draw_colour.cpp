@@ -24,63 +24,17 @@ int32_t dib_stride(int32_t width, int32_t bits_per_pixel) {
 
 void canvas_init(Canvas* c, uint8_t* bits, int32_t width, int32_t height, int32_t stride,
                  int32_t bytes_per_pixel) {
-    std::memset(c, 0, sizeof *c);
-    c->bits = bits;
-    c->width = width;
-    c->height = height;
-    c->stride = stride;
-    c->bytes_per_pixel = bytes_per_pixel;
-    c->back_requested = 0xFF000000u;
-    c->gradient_front = 0xFFFFFFFFu;
-    colour_regs_set(&c->front, 0, false);
-    colour_regs_set(&c->back, 0, false);
-}
-
-// The registers are multiplied by alpha only for the plain blend modes: XOR, gradient and
-// custom colours work on the colour bytes themselves.
-bool mode_blends(int32_t mode) {
-    return (mode & (kModeAlphaBlend | kModeAlphaClip)) &&
-           !(mode & (kModeXor | kModeGradient | kModeCustom));
-}
-
-void colour_regs_set(ColourRegs* regs, uint32_t colour, bool blend) {
-    regs->value = colour;
-    regs->a = static_cast<int32_t>(colour >> 24);
-    regs->inv_a = 255 - regs->a;
-    regs->raw_r = static_cast<int32_t>(colour & 0xFF);
-    regs->raw_g = static_cast<int32_t>((colour >> 8) & 0xFF);
-    regs->raw_b = static_cast<int32_t>((colour >> 16) & 0xFF);
-    int32_t factor = blend ? regs->a : 1;
-    regs->r = regs->raw_r * factor;
-    regs->g = regs->raw_g * factor;
-    regs->b = regs->raw_b * factor;
+    // Both colours black: what colour_regs_set(regs, 0, false) makes (only inv_a is not 0).
+    constexpr ColourRegs kBlack{0, 0, 0, 0, 0, 255, 0, 0, 0};
+    *c = Canvas{bits, width,   height, stride,      bytes_per_pixel,
+                0,    kBlack,  kBlack, 0xFF000000u, 0xFFFFFFFFu,
+                0,    nullptr, 0,      nullptr,     nullptr};
 }
 
 void canvas_set_mode(Canvas* c, int32_t mode) {
     c->mode = mode;
     colour_regs_set(&c->front, c->front.value, mode_blends(mode));
     colour_regs_set(&c->back, c->back.value, mode_blends(mode));
-}
-
-void canvas_apply_front(Canvas* c, uint32_t colour) {
-    if (colour != c->front.value) colour_regs_set(&c->front, colour, mode_blends(c->mode));
-}
-
-void canvas_apply_back(Canvas* c, uint32_t colour) {
-    if (colour != c->back.value) colour_regs_set(&c->back, colour, mode_blends(c->mode));
-}
-
-PixelRule pixel_rule(int32_t mode, int32_t bytes_per_pixel) {
-    if (mode & kModeXor) return PixelRule::kXor;
-    if (bytes_per_pixel == 4) {
-        if (mode & kModeAlphaChannel) return PixelRule::kAlphaOnly;
-        if (mode & kModeAlphaBlend) return PixelRule::kBlend32;
-        if (mode & kModeAlphaClip) return PixelRule::kBlend32KeepAlpha;
-        return PixelRule::kSolid;
-    }
-    if (mode & kModeAlphaChannel) return PixelRule::kNothing;
-    if (mode & (kModeAlphaBlend | kModeAlphaClip)) return PixelRule::kBlend24;
-    return PixelRule::kSolid;
 }
 
 namespace {

@@ -4,12 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi32/image_dc.h"
 #include "runtime/image/compose.h"
 #include "runtime/image/draw_state.h"
 #include "runtime/image/image.h"
 #include "runtime/image/image_internal.h"
 
 namespace {
+
+using rt::gdi::DibFacts;
 
 // A source ready for composing, and the bitmaps made on the way (deleted afterwards).
 struct Source {
@@ -189,47 +192,45 @@ class ScaledCopies {
     static constexpr size_t kMaxSourceBytes = 16 * 1024;
 
     // The copy made from these source pixels for this size and window, or false.
-    bool find(const DIBSECTION& ds, int32_t width, int32_t height, const Window& win,
+    bool find(const DibFacts& ds, int32_t width, int32_t height, const Window& win,
               PixelView* out) const {
         if (!valid_ || !same_layout(ds) || width_ != width || height_ != height ||
             win_.x != win.x || win_.y != win.y || win_.w != win.w || win_.h != win.h)
             return false;
-        if (std::memcmp(source_.data(), ds.dsBm.bmBits, source_.size()) != 0) return false;
+        if (std::memcmp(source_.data(), ds.bits, source_.size()) != 0) return false;
         *out = view();
         return true;
     }
     // Keeps a copy read from the scratch bitmap `copy` (win.w x win.h, bottom-up) and the
     // source it was made from; false when this source is not kept.
-    bool keep(const DIBSECTION& ds, int32_t width, int32_t height, const Window& win,
-              const DIBSECTION& copy, PixelView* out) {
+    bool keep(const DibFacts& ds, int32_t width, int32_t height, const Window& win,
+              const DibFacts& copy, PixelView* out) {
         valid_ = false;
         size_t size = source_bytes(ds);
-        if (size > kMaxSourceBytes || (ds.dsBm.bmBitsPixel != 24 && ds.dsBm.bmBitsPixel != 32) ||
-            ds.dsBmih.biCompression != BI_RGB)
+        if (size > kMaxSourceBytes || (ds.bits_per_pixel != 24 && ds.bits_per_pixel != 32) ||
+            ds.compression != BI_RGB)
             return false;
-        const auto* from = static_cast<const uint8_t*>(ds.dsBm.bmBits);
-        source_.assign(from, from + size);
-        const auto* pixels = static_cast<const uint8_t*>(copy.dsBm.bmBits);
-        pixels_.assign(pixels, pixels + source_bytes(copy));
-        source_width_ = ds.dsBm.bmWidth, source_height_ = ds.dsBm.bmHeight;
-        source_stride_ = ds.dsBm.bmWidthBytes, source_depth_ = ds.dsBm.bmBitsPixel;
-        source_top_down_ = ds.dsBmih.biHeight < 0;
+        source_.assign(ds.bits, ds.bits + size);
+        pixels_.assign(copy.bits, copy.bits + source_bytes(copy));
+        source_width_ = ds.width, source_height_ = ds.height;
+        source_stride_ = ds.stride, source_depth_ = ds.bits_per_pixel;
+        source_top_down_ = ds.top_down;
         width_ = width, height_ = height, win_ = win;
-        stride_ = copy.dsBm.bmWidthBytes, bytes_per_pixel_ = copy.dsBm.bmBitsPixel / 8;
-        top_down_ = copy.dsBmih.biHeight < 0;
+        stride_ = copy.stride, bytes_per_pixel_ = copy.bits_per_pixel / 8;
+        top_down_ = copy.top_down;
         valid_ = true;
         *out = view();
         return true;
     }
 
   private:
-    static size_t source_bytes(const DIBSECTION& ds) {
-        return static_cast<size_t>(ds.dsBm.bmWidthBytes) * static_cast<size_t>(ds.dsBm.bmHeight);
+    static size_t source_bytes(const DibFacts& ds) {
+        return static_cast<size_t>(ds.stride) * static_cast<size_t>(ds.height);
     }
-    bool same_layout(const DIBSECTION& ds) const {
-        return source_width_ == ds.dsBm.bmWidth && source_height_ == ds.dsBm.bmHeight &&
-               source_stride_ == ds.dsBm.bmWidthBytes && source_depth_ == ds.dsBm.bmBitsPixel &&
-               source_top_down_ == (ds.dsBmih.biHeight < 0) && ds.dsBmih.biCompression == BI_RGB &&
+    bool same_layout(const DibFacts& ds) const {
+        return source_width_ == ds.width && source_height_ == ds.height &&
+               source_stride_ == ds.stride && source_depth_ == ds.bits_per_pixel &&
+               source_top_down_ == ds.top_down && ds.compression == BI_RGB &&
                source_.size() == source_bytes(ds);
     }
     PixelView view() const {
@@ -249,59 +250,46 @@ class ScaledCopies {
 
 thread_local ScaledCopies scaled_copies;
 
-PixelView view_of(const DIBSECTION& ds) {
-    return PixelView{static_cast<const uint8_t*>(ds.dsBm.bmBits),
-                     ds.dsBm.bmWidth,
-                     ds.dsBm.bmHeight,
-                     ds.dsBm.bmWidthBytes,
-                     ds.dsBm.bmBitsPixel / 8,
-                     ds.dsBmih.biHeight < 0};
+PixelView view_of(const DibFacts& ds) {
+    return PixelView{ds.bits, ds.width, ds.height, ds.stride, ds.bits_per_pixel / 8, ds.top_down};
 }
 
 // The window of the source DIB section scaled to width x height: a kept copy, or one made in
 // the thread's scratch bitmap (valid until the next scaling on this thread).
-bool scaled_copy(HBITMAP dib, const DIBSECTION& ds, int32_t width, int32_t height,
-                 const Window& win, PixelView* out) {
+bool scaled_copy(HBITMAP dib, const DibFacts& ds, int32_t width, int32_t height, const Window& win,
+                 PixelView* out) {
     if (scaled_copies.find(ds, width, height, win, out)) return true;
-    int32_t depth = ds.dsBm.bmBitsPixel <= 24 ? 24 : 32;
+    int32_t depth = ds.bits_per_pixel <= 24 ? 24 : 32;
     HBITMAP copy = scale_scratch.bitmap(win.w, win.h, depth);
     if (!copy) return false;
     HDC from = scale_scratch.from(), to = scale_scratch.to();
     HGDIOBJ old_from = SelectObject(from, dib);
-    if (ds.dsBm.bmWidth == width && ds.dsBm.bmHeight == height) {
+    if (ds.width == width && ds.height == height) {
         BitBlt(to, 0, 0, win.w, win.h, from, win.x, win.y, SRCCOPY);
     } else {
         // Every pixel of the window is written, so the previous contents do not show.
-        SetStretchBltMode(to, ds.dsBm.bmBitsPixel < 32 ? HALFTONE : BLACKONWHITE);
-        if (ds.dsBm.bmBitsPixel < 32) SetBrushOrgEx(to, 0, 0, nullptr);
-        StretchBlt(to, -win.x, -win.y, width, height, from, 0, 0, ds.dsBm.bmWidth, ds.dsBm.bmHeight,
-                   SRCCOPY);
+        SetStretchBltMode(to, ds.bits_per_pixel < 32 ? HALFTONE : BLACKONWHITE);
+        if (ds.bits_per_pixel < 32) SetBrushOrgEx(to, 0, 0, nullptr);
+        StretchBlt(to, -win.x, -win.y, width, height, from, 0, 0, ds.width, ds.height, SRCCOPY);
     }
     SelectObject(from, old_from);
-    DIBSECTION made;
-    if (!dib_query(copy, &made)) return false;
+    DibFacts made;
+    if (!rt::gdi::dib_facts(copy, &made)) return false;
     if (!scaled_copies.keep(ds, width, height, win, made, out)) *out = view_of(made);
     return true;
-}
-
-// The DIBSECTION of a bitmap that is a DIB section with pixel memory, in one query: only a
-// DIB section gives a DIBSECTION's size (other bitmaps give a BITMAP, other objects their
-// own records, icons and stale handles nothing).
-bool quick_dib_query(HANDLE image, DIBSECTION* ds) {
-    return GetObjectA(image, sizeof *ds, ds) == static_cast<int>(sizeof *ds) && ds->dsBm.bmBits;
 }
 
 // The source at exactly width x height, 24 or 32 bits: the image itself when it is such a
 // DIB section, else a scaled copy of the window only (r then names that window).
 bool prepare(HANDLE image, const Canvas& c, Source* src, PixelView* view, CopyRect* r) {
-    DIBSECTION ds;
+    DibFacts ds;
     HBITMAP dib = static_cast<HBITMAP>(image);
-    if (!quick_dib_query(image, &ds)) {
+    if (!rt::gdi::dib_facts(image, &ds)) {
         dib = as_dib(image, src);
-        if (!dib || !dib_query(dib, &ds)) return false;
+        if (!dib || !rt::gdi::dib_facts(dib, &ds)) return false;
     }
-    if ((ds.dsBm.bmBitsPixel == 24 || ds.dsBm.bmBitsPixel == 32) && ds.dsBm.bmWidth == r->w &&
-        ds.dsBm.bmHeight == r->h) {
+    if ((ds.bits_per_pixel == 24 || ds.bits_per_pixel == 32) && ds.width == r->w &&
+        ds.height == r->h) {
         *view = view_of(ds);
         return true;
     }

@@ -60,12 +60,32 @@ void canvas_init(Canvas* c, uint8_t* bits, int32_t width, int32_t height, int32_
 int32_t dib_stride(int32_t width, int32_t bits_per_pixel);
 
 // ---- colour registers ----
-bool mode_blends(int32_t mode);
-void colour_regs_set(ColourRegs* regs, uint32_t colour, bool blend);
+// The registers are multiplied by alpha only for the plain blend modes: XOR, gradient and
+// custom colours work on the colour bytes themselves.
+inline bool mode_blends(int32_t mode) {
+    return (mode & (kModeAlphaBlend | kModeAlphaClip)) &&
+           !(mode & (kModeXor | kModeGradient | kModeCustom));
+}
+inline void colour_regs_set(ColourRegs* regs, uint32_t colour, bool blend) {
+    regs->value = colour;
+    regs->a = static_cast<int32_t>(colour >> 24);
+    regs->inv_a = 255 - regs->a;
+    regs->raw_r = static_cast<int32_t>(colour & 0xFF);
+    regs->raw_g = static_cast<int32_t>((colour >> 8) & 0xFF);
+    regs->raw_b = static_cast<int32_t>((colour >> 16) & 0xFF);
+    int32_t factor = blend ? regs->a : 1;
+    regs->r = regs->raw_r * factor;
+    regs->g = regs->raw_g * factor;
+    regs->b = regs->raw_b * factor;
+}
 void canvas_set_mode(Canvas* c, int32_t mode);
 // Applies a colour as the front colour when it differs from the last applied one.
-void canvas_apply_front(Canvas* c, uint32_t colour);
-void canvas_apply_back(Canvas* c, uint32_t colour);
+inline void canvas_apply_front(Canvas* c, uint32_t colour) {
+    if (colour != c->front.value) colour_regs_set(&c->front, colour, mode_blends(c->mode));
+}
+inline void canvas_apply_back(Canvas* c, uint32_t colour) {
+    if (colour != c->back.value) colour_regs_set(&c->back, colour, mode_blends(c->mode));
+}
 // The gradient's colour at pixel (x, y).
 uint32_t canvas_gradient_colour(Canvas* c, int32_t x, int32_t y);
 
@@ -75,7 +95,18 @@ enum class PixelRule { kNothing, kSolid, kXor, kAlphaOnly, kBlend24, kBlend32, k
 
 // The rule of `mode` without its colour-producing bits (0x40, 0x80) on an output of
 // `bytes_per_pixel`.
-PixelRule pixel_rule(int32_t mode, int32_t bytes_per_pixel);
+inline PixelRule pixel_rule(int32_t mode, int32_t bytes_per_pixel) {
+    if (mode & kModeXor) return PixelRule::kXor;
+    if (bytes_per_pixel == 4) {
+        if (mode & kModeAlphaChannel) return PixelRule::kAlphaOnly;
+        if (mode & kModeAlphaBlend) return PixelRule::kBlend32;
+        if (mode & kModeAlphaClip) return PixelRule::kBlend32KeepAlpha;
+        return PixelRule::kSolid;
+    }
+    if (mode & kModeAlphaChannel) return PixelRule::kNothing;
+    if (mode & (kModeAlphaBlend | kModeAlphaClip)) return PixelRule::kBlend24;
+    return PixelRule::kSolid;
+}
 
 inline uint8_t* pixel_at(const Canvas* c, int32_t x, int32_t y) {
     return c->bits + static_cast<intptr_t>(x) * c->bytes_per_pixel +

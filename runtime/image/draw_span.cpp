@@ -185,14 +185,30 @@ void canvas_box(Canvas* c, int32_t x0, int32_t y0, int32_t w0, int32_t h0) {
     }
     int32_t cx, cw, cy, ch;
     if (!clip_range(x, w, c->width, &cx, &cw) || !clip_range(y, h, c->height, &cy, &ch)) return;
-    if (c->bytes_per_pixel == 3 && writes_solid(c) && cw > kNarrow) {
-        // Rows equal byte for byte: the first is filled, the others copied from it.
+    if (writes_solid(c)) {
         uint8_t* first = pixel_at(c, cx, cy);
-        fill_row24(c, first, cw);
-        for (int32_t row = 1; row < ch; ++row)
-            std::memcpy(first - static_cast<intptr_t>(row) * c->stride, first,
-                        static_cast<size_t>(cw) * 3);
-        return;
+        if (c->bytes_per_pixel == 3 && cw > kNarrow) {
+            // Rows equal byte for byte: the first is filled, the others copied from it.
+            fill_row24(c, first, cw);
+            for (int32_t row = 1; row < ch; ++row)
+                std::memcpy(first - static_cast<intptr_t>(row) * c->stride, first,
+                            static_cast<size_t>(cw) * 3);
+            return;
+        }
+        if (cw <= kNarrow) {  // the level bars: a column of a few pixels a row
+            const auto b = static_cast<uint8_t>(c->front.raw_b),
+                       g = static_cast<uint8_t>(c->front.raw_g),
+                       r = static_cast<uint8_t>(c->front.raw_r);
+            const int32_t bpp = c->bytes_per_pixel, end = cw * bpp;
+            const intptr_t step = -static_cast<intptr_t>(c->stride);  // not reread per row
+            if (cw == 1) {
+                for (uint8_t* p = first; ch > 0; --ch, p += step) p[0] = b, p[1] = g, p[2] = r;
+                return;
+            }
+            for (uint8_t* row = first; ch > 0; --ch, row += step)
+                for (int32_t i = 0; i < end; i += bpp) row[i] = b, row[i + 1] = g, row[i + 2] = r;
+            return;
+        }
     }
     if (cw < ch && !(c->mode & kColourBits)) {  // tall and narrow: by columns, fewer runs
         for (int32_t col = cx; col < cx + cw; ++col) write_run(c, col, cy, ch, 0, 1);

@@ -45,6 +45,8 @@ constexpr int32_t kPixelFormat24 = 16 | 0x8000;
 constexpr int32_t kPixelFormat32 = 64 | 0x8000;
 
 struct DrawState {
+    // Set to the defaults when the state's memory is first taken and kept with it (draw_state.cpp
+    // reuses a released state's memory): nothing replaces a state's operations.
     DrawOps ops;
     Canvas canvas;
     int32_t pixel_format;
@@ -67,8 +69,14 @@ struct DrawState {
     DWORD saved_batch_limit;
 };
 
+// The state img_output made last, until it is released (draw_state.cpp keeps it).
+extern DrawState* draw_prepared_state;
+
 // The current state when drawing has started, else null.
-DrawState* draw_current();
+inline DrawState* draw_current() {
+    DrawState* s = draw_prepared_state;
+    return s && s->started ? s : nullptr;
+}
 
 // Default operations, by file.
 void draw_ops_defaults(DrawOps* ops);

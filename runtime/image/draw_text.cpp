@@ -289,6 +289,11 @@ void state_select_font(DrawState* s, HFONT f) {
 }
 
 void state_release_text(DrawState* s) {
+    if (!s->text_dc && !s->text_buffer) {  // no text was drawn (the level bars)
+        s->text_bits = nullptr;
+        s->text_height = 0;
+        return;
+    }
     if (s->text_dc && s->text_buffer && s->text_dc_first_font &&
         SelectObject(s->text_dc, s->text_dc_first_font)) {
         text_parking.park(ParkedText{s->text_dc, s->text_buffer, s->text_dc_first_bitmap,

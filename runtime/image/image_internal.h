@@ -23,7 +23,10 @@ constexpr int64_t kMaxImagePixels = 16 * 1024 * 1024;
 // the chain, never dereferenced blindly).
 ImageRecord* image_record(ObjNumber number);
 
-bool image_size_ok(int64_t width, int64_t height);
+inline bool image_size_ok(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
 // A zero-filled bottom-up DIB section of 24 or 32 bits on the "DISPLAY" DC; *bits receives
 // its pixel memory. Null when the size is refused or GDI fails.
 HBITMAP dib_create(int32_t width, int32_t height, int32_t bits_per_pixel, uint8_t** bits);

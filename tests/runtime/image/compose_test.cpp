@@ -251,3 +251,45 @@ TEST(ComposeImage, ClippingMovesTheSourceBySameAmount) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source column (the level bar's backdrop) copied into a column of the output, from both
+// depths and row orders into both depths, cut by the output's edges: each output pixel takes
+// its source pixel's colour bytes, a 32-bit output keeps its alpha, nothing else changes.
+TEST(ComposeImage, ColumnsCopyEveryRowInPlace) {
+    for (int32_t source_bytes : {3, 4}) {
+        for (bool top_down : {false, true}) {
+            for (int32_t output_bytes : {3, 4}) {
+                for (int32_t dst_y : {-2, 0, 3}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << source_bytes << " -> " << output_bytes
+                                 << (top_down ? " top-down" : " bottom-up") << " at y " << dst_y);
+                    const int32_t rows = 6, stride = 4;  // one pixel a row, padded to 4 bytes
+                    std::vector<uint8_t> source(static_cast<size_t>(stride) * rows);
+                    auto source_px = [&](int32_t y) {  // y from the top
+                        int32_t row = top_down ? y : rows - 1 - y;
+                        return &source[static_cast<size_t>(row) * stride];
+                    };
+                    for (int32_t y = 0; y < rows; ++y)
+                        for (int32_t b = 0; b < source_bytes; ++b)
+                            source_px(y)[b] = static_cast<uint8_t>(16 * y + b + 1);
+                    PixelView view{source.data(), 1, rows, stride, source_bytes, top_down};
+                    TestCanvas t(3, 7, output_bytes, 0x55);
+                    canvas_compose_image(&t.c, view, CopyRect{0, 0, 1, dst_y, 1, rows}, kPlain);
+                    for (int32_t y = 0; y < 7; ++y)
+                        for (int32_t x = 0; x < 3; ++x) {
+                            int32_t sy = y - dst_y;
+                            auto want = px(0x55, 0x55, 0x55, output_bytes == 4 ? 0x55 : 0);
+                            if (x == 1 && sy >= 0 && sy < rows)
+                                for (int32_t b = 0; b < 3; ++b) want[b] = source_px(sy)[b];
+                            ASSERT_EQ(t.get(x, y), want) << "at " << x << "," << y;
+                        }
+                    EXPECT_TRUE(t.guards_intact());
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -127,3 +127,47 @@ TEST(DrawPixelModes, ModeChangeRecomputesRegisters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Narrow boxes (the level bars are one pixel wide) and wide ones, on both depths, anywhere
+// an edge may cut them: exactly the box's pixels inside the output take the colour bytes, a
+// 32-bit output keeps its alpha, and nothing else changes.
+TEST(DrawPixelBoxes, SolidBoxesOfEveryWidthWriteExactlyTheirPixels) {
+    for (int32_t bytes : {3, 4}) {
+        for (int32_t w = 1; w <= 7; ++w) {
+            for (int32_t x : {-2, 0, 1, 4}) {
+                for (int32_t y : {-3, 0, 2}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << bytes << " bytes, " << w << " wide at " << x << "," << y);
+                    TestCanvas t(6, 5, bytes, 0x40);
+                    canvas_apply_front(&t.c, 0x80112233);
+                    canvas_box(&t.c, x, y, w, 4);
+                    for (int32_t py = 0; py < 5; ++py)
+                        for (int32_t px_ = 0; px_ < 6; ++px_) {
+                            bool inside = px_ >= x && px_ < x + w && py >= y && py < y + 4;
+                            auto want = inside ? px(0x11, 0x22, 0x33) : px(0x40, 0x40, 0x40);
+                            if (bytes == 4) want[3] = 0x40;
+                            ASSERT_EQ(t.get(px_, py), want) << "at " << px_ << "," << py;
+                        }
+                    EXPECT_TRUE(t.guards_intact());
+                }
+            }
+        }
+    }
+}
+
+// A narrow box in a mode that is not solid still goes through the mode's rule.
+TEST(DrawPixelBoxes, NarrowBoxesInOtherModesFollowTheirRule) {
+    TestCanvas t(2, 4, 3, 0xF0);
+    canvas_set_mode(&t.c, kModeXor);
+    canvas_apply_front(&t.c, 0x00FF00FF);
+    canvas_box(&t.c, 1, 0, 1, 4);
+    for (int32_t y = 0; y < 4; ++y) {
+        EXPECT_EQ(t.get(1, y), px(0x0F, 0xF0, 0x0F));
+        EXPECT_EQ(t.get(0, y), px(0xF0, 0xF0, 0xF0));
+    }
+    EXPECT_TRUE(t.guards_intact());
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // scaled images, and the state's life.
 #include <functional>
 
+#include "runtime/image/image_internal.h"
 #include "tests/runtime/image/image_fixture.h"
 
 namespace {
@@ -250,6 +251,131 @@ TEST_F(DrawTest, GrabCopiesARectangleIntoANewImage) {
     EXPECT_EQ(img_width(5), 4);
     EXPECT_EQ(img_height(5), 7);
     EXPECT_EQ(at(5, 0, 0), bytes_of({0x11, 0x22, 0x33}));
+}
+
+// The state's DC is a memory DC with the image selected while drawing, drawn through as any
+// DC; draw_stop deletes it and lets the image go.
+TEST_F(DrawTest, DrawStartGivesAMemoryDcHoldingTheImageUntilDrawStop) {
+    ASSERT_NE(img_create(0, 5, 3), 0);
+    HANDLE image = img_handle(0);
+    DrawState* s = img_output(0);
+    ASSERT_NE(s, nullptr);
+    HDC dc = draw_start(s);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_MEMDC));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), image);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), GetStockObject(SYSTEM_FONT));
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
+    EXPECT_FALSE(DeleteObject(image)) << "held while drawing";
+    RECT one{1, 1, 2, 2};
+    FillRect(dc, &one, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    draw_box(3, 0, 1, 1, 0x0000FF);
+    draw_stop();
+    EXPECT_EQ(at(0, 1, 1), bytes_of({255, 255, 255}));
+    EXPECT_EQ(at(0, 3, 0), bytes_of({0, 0, 255}));
+    EXPECT_EQ(at(0, 0, 0), bytes_of({0, 0, 0}));
+    EXPECT_EQ(GetObjectType(dc), 0u) << "deleted";
+    HDC other = CreateCompatibleDC(nullptr);
+    HGDIOBJ first = SelectObject(other, image);
+    EXPECT_NE(first, nullptr) << "let go";
+    SelectObject(other, first);
+    DeleteDC(other);
+}
+
+// An image that another DC holds is still drawn into (through its pixel memory); the state's
+// DC then holds no image, and the other DC keeps it.
+TEST_F(DrawTest, AnImageHeldByAnotherDcIsStillDrawnInto) {
+    ASSERT_NE(img_create(0, 4, 4), 0);
+    HANDLE image = img_handle(0);
+    HDC holder = CreateCompatibleDC(nullptr);
+    HGDIOBJ first = SelectObject(holder, image);
+    ASSERT_NE(first, nullptr);
+    DrawState* s = img_output(0);
+    ASSERT_NE(s, nullptr);
+    HDC dc = draw_start(s);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_NE(GetCurrentObject(dc, OBJ_BITMAP), image);
+    draw_box(0, 0, 2, 2, 0x00FF00);
+    draw_stop();
+    EXPECT_EQ(at(0, 1, 1), bytes_of({0, 255, 0}));
+    EXPECT_EQ(at(0, 2, 2), bytes_of({0, 0, 0}));
+    EXPECT_EQ(GetCurrentObject(holder, OBJ_BITMAP), image);
+    SelectObject(holder, first);
+    DeleteDC(holder);
+}
+
+// An image below 24 bits per pixel is drawn into a 24-bit working copy, which is written back
+// when drawing stops. (The runtime makes no such images; one is put under a number here.)
+TEST_F(DrawTest, AnImageBelow24BitsIsDrawnThroughAWorkingCopy) {
+    ASSERT_NE(img_create(0, 4, 4), 0);
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info{};
+    info.header = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+    info.colours[1] = {0, 0, 255, 0};  // red
+    info.colours[2] = {0, 255, 0, 0};  // green
+    void* memory = nullptr;
+    HBITMAP eight = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                     &memory, nullptr, 0);
+    ASSERT_NE(eight, nullptr);
+    auto* indices = static_cast<uint8_t*>(memory);  // bottom-up rows of 4 bytes
+    indices[3 * 4 + 0] = 2;                         // (0, 0) green
+    ImageRecord* rec = image_record(0);
+    ASSERT_NE(rec, nullptr);
+    HANDLE own = rec->handle;
+    rec->handle = eight;
+    DrawState* s = img_output(0);
+    ASSERT_NE(s, nullptr);
+    HDC dc = draw_start(s);
+    ASSERT_NE(dc, nullptr);
+    HGDIOBJ drawn = GetCurrentObject(dc, OBJ_BITMAP);
+    EXPECT_NE(drawn, eight) << "the working copy is drawn into";
+    BITMAP bm{};
+    EXPECT_EQ(GetObjectA(drawn, sizeof bm, &bm), static_cast<int>(sizeof bm));
+    EXPECT_EQ(bm.bmBitsPixel, 24);
+    draw_box(1, 1, 2, 2, 0x0000FF);
+    draw_stop();
+    rec->handle = own;
+    EXPECT_EQ(indices[3 * 4 + 0], 2) << "(0, 0) kept its colour";
+    EXPECT_EQ(indices[2 * 4 + 1], 1) << "(1, 1) red";
+    EXPECT_EQ(indices[1 * 4 + 2], 1) << "(2, 2) red";
+    EXPECT_EQ(indices[0 * 4 + 3], 0) << "(3, 3) black";
+    EXPECT_EQ(GetObjectType(drawn), 0u) << "the working copy is gone";
+    EXPECT_TRUE(DeleteObject(eight)) << "nothing holds it";
+}
+
+// Nothing of an image is remembered by its handle: a new image that comes back under the handle
+// of a deleted one (a slot's generation wraps after 4095 objects) is drawn from and into as
+// it is, both as the source of a scaled copy and as the output.
+TEST_F(DrawTest, ANewImageUnderADeletedImagesHandleIsDrawnAsItIsNow) {
+    make_gradient_column(27);
+    ASSERT_NE(img_create(9, 1, 13), 0);
+    auto bar = [] { draw_image(img_handle(27), 0, 0, 111, 17); };
+    draw_on(9, bar);
+    ASSERT_EQ(at(9, 0, 0), bytes_of({0, 0, 200}));
+    HANDLE source = img_handle(27);
+    bool again = false;
+    for (int i = 0; i < 10000 && !again; ++i) {
+        ASSERT_NE(img_create_depth(27, 3, 14, 32), 0);  // the old one is deleted first
+        again = img_handle(27) == source;
+    }
+    ASSERT_TRUE(again) << "the handle came back";
+    draw_on(27, [] { draw_box(0, 0, 3, 14, 0x00FF00); });  // same layout as before, green
+    draw_on(9, bar);
+    EXPECT_EQ(at(9, 0, 0), bytes_of({0, 255, 0}));
+    EXPECT_EQ(at(9, 0, 12), bytes_of({0, 255, 0}));
+
+    HANDLE output = img_handle(9);
+    again = false;
+    for (int i = 0; i < 10000 && !again; ++i) {
+        ASSERT_NE(img_create_depth(9, 2, 5, 32), 0);
+        again = img_handle(9) == output;
+    }
+    ASSERT_TRUE(again) << "the handle came back";
+    draw_on(9, [] { draw_box(1, 4, 1, 1, 0x0000FF); });
+    EXPECT_EQ(at(9, 1, 4), bytes_of({0, 0, 255, 255})) << "the new size and depth";
+    EXPECT_EQ(at(9, 0, 4), bytes_of({0, 0, 0, 255}));
 }
 
 TEST_F(DrawTest, OnlyOneStateAtATime) {
