@@ -120,6 +120,20 @@ inline Window* locked_window(HWND hwnd) {
     const WindowSlot& s = g_window_index.slots[index];
     return s.handle == h ? s.window.get() : nullptr;  // a free slot holds no window
 }
+// read(locked_window(hwnd)) under user_lock, taken briefly when it is free: `read` only reads
+// fields and calls nothing that could take the lock.
+template <class Read>
+inline auto read_window(HWND hwnd, Read read) {
+    UserLock& lock = user_lock();
+    if (lock.try_lock_brief()) [[likely]] {
+        auto result = read(locked_window(hwnd));
+        if (lock.unlock_brief()) [[unlikely]]
+            lock.wake_one();
+        return result;
+    }
+    Lock held(lock);
+    return read(locked_window(hwnd));
+}
 // Unregisters a window's handle: from then on get_window refuses it on every thread.
 void forget_window_handle(HWND hwnd);
 // Top-level windows in z-order, topmost first.
@@ -272,7 +286,10 @@ bool next_paint_message(ThreadQueue& q, HWND filter, MSG* out);
 // Called after each change of w's update region, internal paint or WS_VISIBLE (caller holds
 // user_lock): the counts of windows that need painting (the ancestors' paints_below, the
 // queue's paints_pending) follow before the next search for WM_PAINT.
-void count_paint_state(Window& w);
+void queue_paint_recount(Window& w);
+inline void count_paint_state(Window& w) {
+    if (!w.recount_queued) queue_paint_recount(w);  // one already queued is counted then
+}
 // w is being freed: it and what is counted below it leave the counts (caller holds user_lock).
 void forget_paint_need(Window& w);
 // Presents the dirty rectangles of this thread's top-level windows.

@@ -38,9 +38,7 @@ LONG_PTR read_extra(const Window& w, int index, size_t size) {
 }
 
 // One switch over the index: controls ask for their id and styles on every message.
-LONG_PTR get_long(HWND hwnd, int index, size_t size) {
-    Lock lock(user_lock());
-    const Window* w = locked_window(hwnd);
+inline LONG_PTR read_long(const Window* w, int index, size_t size) {
     if (!w) return 0;
     switch (index) {
         case GWLP_ID:
@@ -60,6 +58,28 @@ LONG_PTR get_long(HWND hwnd, int index, size_t size) {
         default:
             return index >= 0 ? read_extra(*w, index, size) : 0;
     }
+}
+
+// The ordinary way, when the lock is held (by this thread too).
+[[gnu::noinline]] LONG_PTR get_long_locked(HWND hwnd, int index, size_t size) {
+    Lock lock(user_lock());
+    return read_long(locked_window(hwnd), index, size);
+}
+
+[[gnu::noinline]] LONG_PTR wake_and_return(LONG_PTR value) {
+    user_lock().wake_one();
+    return value;
+}
+
+// The lock is taken briefly: reading a field calls nothing.
+LONG_PTR get_long(HWND hwnd, int index, size_t size) {
+    UserLock& lock = user_lock();
+    if (!lock.try_lock_brief()) [[unlikely]]
+        return get_long_locked(hwnd, index, size);
+    LONG_PTR value = read_long(locked_window(hwnd), index, size);
+    if (lock.unlock_brief()) [[unlikely]]
+        return wake_and_return(value);
+    return value;
 }
 
 // Style changes are announced with WM_STYLECHANGING/WM_STYLECHANGED, as Win32 does.

@@ -1,6 +1,8 @@
 // Update regions and painting: invalidation, WM_PAINT generated for the first window (parents
 // before children, siblings in z-order) whose region is not empty, BeginPaint with its
 // WM_ERASEBKGND, UpdateWindow and RedrawWindow.
+#include <algorithm>
+
 #include "platform/gdi32/gdi32.h"
 #include "platform/user32/internal.h"
 #include "platform/user32/rect_math.h"
@@ -111,6 +113,21 @@ void send_erase(HWND hwnd) {
     if (dc) ReleaseDC(hwnd, dc);
 }
 
+bool paint_now(HWND hwnd, bool children, bool erase_only);
+
+// paint_now for each child of hwnd and their descendants (kept apart: the usual control has no
+// children, and its paint_now then keeps no list).
+[[gnu::noinline]] void paint_children_now(HWND hwnd, bool erase_only) {
+    std::vector<HWND> kids;
+    {
+        Lock lock(user_lock());
+        Window* w = locked_window(hwnd);
+        if (!w) return;  // gone meanwhile
+        kids = w->children;
+    }
+    for (HWND child : kids) paint_now(child, true, erase_only);
+}
+
 // Paints hwnd now if it needs it, then (with children) its descendants; false when hwnd is not
 // a window.
 bool paint_now(HWND hwnd, bool children, bool erase_only) {
@@ -130,15 +147,7 @@ bool paint_now(HWND hwnd, bool children, bool erase_only) {
         send_erase(hwnd);
     else if (paint)
         send_to(target, WM_PAINT, 0, 0);
-    if (!children || !parent) return true;  // a leaf (the usual control): no list to copy
-    std::vector<HWND> kids;
-    {
-        Lock lock(user_lock());
-        Window* w = locked_window(hwnd);
-        if (!w) return true;  // gone meanwhile
-        kids = w->children;
-    }
-    for (HWND child : kids) paint_now(child, true, erase_only);
+    if (children && parent) paint_children_now(hwnd, erase_only);
     return true;
 }
 
@@ -164,10 +173,21 @@ namespace {
 // The windows whose update region, internal paint or WS_VISIBLE changed since the counts were
 // last brought up to date, which is done before they are read (guarded by user_lock). A window
 // painted at once after it was invalidated (UpdateWindow, as most of the player's gadgets are)
-// is back in its counted state by then and costs no walk up its parents.
-std::vector<HWND>& recount_list() {
-    static auto* list = new std::vector<HWND>;  // never freed: windows change at exit
-    return *list;
+// is back in its counted state by then and costs no walk up its parents. A plain array that is
+// never freed (windows change at exit), so that queueing a window is a store and a count.
+struct RecountList {
+    HWND* items = nullptr;
+    size_t size = 0, capacity = 0;
+};
+constinit RecountList g_recount;
+
+[[gnu::noinline]] void grow_recount_list() {
+    size_t capacity = g_recount.capacity ? g_recount.capacity * 2 : 64;
+    auto* items = new HWND[capacity];
+    std::copy(g_recount.items, g_recount.items + g_recount.size, items);
+    delete[] g_recount.items;
+    g_recount.items = items;
+    g_recount.capacity = capacity;
 }
 
 void recount(Window& w) {
@@ -181,24 +201,24 @@ void recount(Window& w) {
 
 // Shares are sums, so the windows may be brought up to date in any order.
 void recount_changed_windows() {
-    for (HWND h : recount_list()) {
-        if (Window* w = locked_window(h)) {  // a freed window left the counts already
+    for (size_t i = 0; i < g_recount.size; ++i) {
+        if (Window* w = locked_window(g_recount.items[i])) {  // a freed one left the counts
             w->recount_queued = false;
             recount(*w);
         }
     }
-    recount_list().clear();
+    g_recount.size = 0;
 }
 
 }  // namespace
 
-void count_paint_state(Window& w) {
-    if (w.recount_queued) return;
+void queue_paint_recount(Window& w) {
     w.recount_queued = true;
-    recount_list().push_back(w.hwnd);
+    if (g_recount.size == g_recount.capacity) grow_recount_list();
+    g_recount.items[g_recount.size++] = w.hwnd;
     // Freed windows stay listed until then: a program that makes windows and never asks for
     // messages must not grow the list without end.
-    if (recount_list().size() >= 4096) recount_changed_windows();
+    if (g_recount.size >= 4096) recount_changed_windows();
 }
 
 // What the counts have of w leaves them (a change of w still waiting to be counted does not
@@ -253,17 +273,23 @@ BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
     return TRUE;
 }
 
+// Asked before every repaint the image gadgets would skip: the lock is taken briefly (reading
+// the region calls nothing that locks), without a window reference.
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
-    auto w = get_window(hWnd);
-    if (!w) return FALSE;
-    RECT bounds;
-    {
-        Lock lock(user_lock());
-        bounds = region_bounds(w->update);
-    }
-    if (bErase && w->erase_pending) send_erase(hWnd);
-    if (lpRect) *lpRect = bounds;
-    return !IsRectEmpty(&bounds);
+    struct State {
+        bool window;
+        bool erase;
+        RECT bounds;
+    };
+    State s = read_window(hWnd, [&](const Window* w) {
+        if (!w) return State{false, false, {0, 0, 0, 0}};
+        return State{true, bErase && w->erase_pending, region_bounds(w->update)};
+    });
+    if (!s.window) return FALSE;
+    if (s.erase) [[unlikely]]
+        send_erase(hWnd);
+    if (lpRect) *lpRect = s.bounds;
+    return !rect_empty(s.bounds);
 }
 
 // The erase happens here: WM_ERASEBKGND with the paint DC when the region asked for it; a

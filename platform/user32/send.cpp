@@ -98,7 +98,11 @@ LRESULT send_elsewhere(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace user
 
-LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// SendMessageA the ordinary way: the lock is held (by this thread too), the window belongs to
+// another thread, or the handle is stale.
+[[gnu::noinline]] LRESULT send_message(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     SendTarget target;
     {
         Lock lock(user_lock());
@@ -107,6 +111,33 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         target = send_target(*w);
     }
     return send_to(target, Msg, wParam, lParam);
+}
+
+// The brief holder of the lock found a thread waiting for it: it is woken, then the message
+// goes the ordinary way.
+[[gnu::noinline]] LRESULT wake_and_send(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    user_lock().wake_one();
+    return send_message(hWnd, Msg, wParam, lParam);
+}
+
+}  // namespace
+
+// Nearly every message goes to a window of the sending thread, with the lock free: that case
+// takes the lock briefly and calls nothing before the procedure, so it needs no frame of its
+// own; anything else goes the ordinary way.
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    UserLock& lock = user_lock();
+    if (!lock.try_lock_brief()) [[unlikely]]
+        return send_message(hWnd, Msg, wParam, lParam);
+    const Window* w = locked_window(hWnd);
+    DWORD me = t_thread_id;  // 0 until current_thread_id() has asked once
+    WNDPROC proc = w && me && w->thread_id == me ? w->proc : nullptr;
+    bool direct = proc != nullptr;
+    if (lock.unlock_brief()) [[unlikely]]
+        return wake_and_send(hWnd, Msg, wParam, lParam);
+    if (!direct) [[unlikely]]
+        return send_message(hWnd, Msg, wParam, lParam);
+    return proc(hWnd, Msg, wParam, lParam);
 }
 
 BOOL InSendMessage() {

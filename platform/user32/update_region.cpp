@@ -18,9 +18,9 @@ bool contains(const RECT& outer, const RECT& inner) {
 
 }  // namespace
 
-void region_add(std::vector<RECT>& region, const RECT& r) {
+void region_add_to_rects(std::vector<RECT>& region, const RECT& r) {
     if (rect_empty(r)) return;
-    if (region.empty()) {  // the usual case: one invalidation between paints
+    if (region.empty()) {
         region.push_back(r);
         return;
     }
@@ -119,7 +119,7 @@ void region_settle(std::vector<RECT>& region, int64_t slack) {
     merge_into(region, last, slack);
 }
 
-RECT region_bounds(const std::vector<RECT>& region) {
+RECT region_bounds_of_rects(const std::vector<RECT>& region) {
     RECT b{0, 0, 0, 0};
     for (const RECT& r : region) b = rect_union(b, r);
     return b;

@@ -8,9 +8,26 @@
 
 namespace user {
 
-void region_add(std::vector<RECT>& region, const RECT& r);
+// The general cases of region_add and region_bounds (update_region.cpp).
+void region_add_to_rects(std::vector<RECT>& region, const RECT& r);
+RECT region_bounds_of_rects(const std::vector<RECT>& region);
+
+// Inline for the usual case, one invalidation between paints: a control invalidated and
+// painted at once.
+inline void region_add(std::vector<RECT>& region, const RECT& r) {
+    if (region.empty()) {
+        if (r.left < r.right && r.top < r.bottom) region.push_back(r);
+        return;
+    }
+    region_add_to_rects(region, r);
+}
 void region_subtract(std::vector<RECT>& region, const RECT& r);
-RECT region_bounds(const std::vector<RECT>& region);
+// The bounding box (all zero for an empty region).
+inline RECT region_bounds(const std::vector<RECT>& region) {
+    if (region.empty()) return {0, 0, 0, 0};
+    if (region.size() == 1) return region.front();  // never empty: region_add drops those
+    return region_bounds_of_rects(region);
+}
 
 // Pixels worth copying needlessly to save one more rectangle in a present. Each rectangle
 // costs a copy call and a request to the window system, but copying is not free either: the

@@ -44,6 +44,69 @@ TEST_F(Paint, UpdateWindowPaintsAtOnceAndOnlyWhenInvalid) {
     EXPECT_EQ(log().size(), 2u);  // the internal paint comes once
 }
 
+// GetUpdateRect answers the bounds of the update region (none once painted, none for a hidden
+// window, FALSE for a destroyed one) and sends WM_ERASEBKGND only when asked to and an erase is
+// pending.
+TEST_F(Paint, GetUpdateRectTellsTheBoundsAndErasesOnlyWhenAsked) {
+    HWND p = top(0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+    HWND c = child(p, 1, 10, 10, 40, 30);
+    pump();
+    RECT r{1, 2, 3, 4};
+    EXPECT_FALSE(GetUpdateRect(c, &r, FALSE));
+    EXPECT_TRUE(IsRectEmpty(&r));
+    RECT a{2, 3, 5, 6}, b{20, 10, 30, 25};
+    InvalidateRect(c, &a, FALSE);
+    EXPECT_TRUE(GetUpdateRect(c, nullptr, FALSE));
+    InvalidateRect(c, &b, FALSE);
+    EXPECT_TRUE(GetUpdateRect(c, &r, FALSE));
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.top, 3);
+    EXPECT_EQ(r.right, 30);
+    EXPECT_EQ(r.bottom, 25);
+    watch({WM_ERASEBKGND, WM_PAINT});
+    EXPECT_TRUE(GetUpdateRect(c, &r, TRUE));
+    EXPECT_TRUE(log().empty()) << "no erase pending";
+    InvalidateRect(c, &a, TRUE);
+    EXPECT_TRUE(GetUpdateRect(c, &r, FALSE));
+    EXPECT_TRUE(log().empty()) << "not asked to erase";
+    EXPECT_TRUE(GetUpdateRect(c, &r, TRUE));
+    expect_sequence({{c, WM_ERASEBKGND}});
+    log().clear();
+    UpdateWindow(c);
+    // The class has no brush: the default erase answers 0, so the erase is still pending for
+    // BeginPaint.
+    expect_sequence({{c, WM_PAINT}, {c, WM_ERASEBKGND}});
+    EXPECT_FALSE(GetUpdateRect(c, &r, FALSE));
+    ShowWindow(c, SW_HIDE);
+    InvalidateRect(c, nullptr, FALSE);
+    EXPECT_FALSE(GetUpdateRect(c, &r, FALSE)) << "a hidden window gathers no update region";
+    DestroyWindow(c);
+    EXPECT_FALSE(GetUpdateRect(c, &r, FALSE));
+}
+
+// UpdateWindow paints the window and then its descendants that need it, parents first, and
+// a leaf without a region is left alone.
+TEST_F(Paint, UpdateWindowPaintsDescendantsAfterTheWindow) {
+    HWND p = top(0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+    HWND c = child(p, 1, 10, 10, 50, 50);
+    HWND g = child(c, 2, 5, 5, 10, 10);
+    HWND leaf = child(p, 3, 70, 70, 10, 10);
+    pump();
+    watch({WM_PAINT});
+    InvalidateRect(p, nullptr, FALSE);
+    UpdateWindow(p);
+    expect_sequence({{p, WM_PAINT}, {c, WM_PAINT}, {g, WM_PAINT}, {leaf, WM_PAINT}});
+    log().clear();
+    InvalidateRect(g, nullptr, FALSE);
+    UpdateWindow(p);
+    expect_sequence({{g, WM_PAINT}});
+    log().clear();
+    UpdateWindow(leaf);
+    EXPECT_TRUE(log().empty());
+    pump();
+    EXPECT_TRUE(log().empty()) << "nothing left to paint";
+}
+
 TEST_F(Paint, TheClassBrushReachesTheScreen) {
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     register_class("Red", 0, recording_proc, red);

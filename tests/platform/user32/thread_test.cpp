@@ -196,6 +196,44 @@ TEST_F(Threads, SendsPostsAndWindowChurnOnSeveralThreadsAtOnce) {
     EXPECT_EQ(g_posted.load(), kWorkers * kRounds);
 }
 
+LRESULT CALLBACK doubling_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_USER) return static_cast<LRESULT>(wp * 2);
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// The calls made on every message (SendMessageA to a window of the thread, GetWindowLongPtrA,
+// GetUpdateRect) take the window lock briefly, while other threads take it the ordinary way
+// and wait for it: each thread sends to its own window, reads its longs and update region, and
+// changes them, many times at once, and every answer is right (run under ThreadSanitizer too).
+TEST_F(Threads, BriefAndOrdinaryHoldersOfTheWindowLockOnSeveralThreads) {
+    register_class("Doubling", 0, doubling_proc);
+    constexpr int kThreads = 4, kRounds = 3000;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            HWND own = CreateWindowExA(0, "Doubling", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20,
+                                       nullptr, nullptr, nullptr, nullptr);
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+            for (int i = 0; i < kRounds; ++i) {
+                if (SendMessageA(own, WM_USER, static_cast<WPARAM>(i), 0) != 2 * i) ++failures;
+                SetWindowLongPtrA(own, GWLP_USERDATA, t * kRounds + i);  // the ordinary way
+                if (GetWindowLongPtrA(own, GWLP_USERDATA) != t * kRounds + i) ++failures;
+                RECT part{0, 0, 1 + i % 10, 1 + i % 7}, r;
+                InvalidateRect(own, &part, FALSE);
+                if (!GetUpdateRect(own, &r, FALSE) || r.right != 1 + i % 10) ++failures;
+                ValidateRect(own, nullptr);
+                if (GetUpdateRect(own, nullptr, FALSE)) ++failures;
+            }
+            DestroyWindow(own);
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
 std::atomic<DWORD> g_partner{0};  // the worker that waits for the owner's answers
 std::atomic<int> g_answers{0};
 
