@@ -18,6 +18,15 @@ bool right_double_reported = false;  // shared by all image gadgets, as the righ
 // that are mostly unchanged from the last tick, and comparing a few KB is far cheaper than a
 // repaint. Any other paint (an exposure, an invalidation by the program, being shown again)
 // may draw different pixels (several gadgets may show one bitmap), so it forgets them.
+//
+// It also keeps the window's size and client edge as last asked, so that an image that shows
+// already needs no query of the window. Every change of either is announced to the window's
+// procedure before it is made and after (WM_WINDOWPOSCHANGING/-CHANGED, WM_STYLECHANGING/
+// -CHANGED; a procedure subclassed over the gadget passes them on, as Win32 asks): the gadget
+// forgets them at each, and between the two it asks every time, since another thread changing
+// the style makes the change while this one has not yet retrieved the second message (see
+// note_change). They hold for the window `sized` only, so that nothing is taken from another
+// window.
 struct Shown {
     bool known = false;                                   // the window shows `pixels` in full
     bool painting = false;                                // set_image is repainting the control
@@ -26,6 +35,10 @@ struct Shown {
     DWORD compression = 0;
     DWORD masks[3]{};
     std::vector<uint8_t> pixels;
+    HWND sized = nullptr;  // the window whose size and edge these are; null: to be asked
+    SIZE window{};         // its window rectangle's size
+    int32_t edge = 0;      // 4 with WS_EX_CLIENTEDGE (2 on each side), else 0
+    int32_t changing = 0;  // changes announced and not yet reported made
 };
 
 // Large pictures are set once (backgrounds); only the small images redrawn on every tick are
@@ -111,25 +124,65 @@ void refresh_under(const GadgetRecord* g) {
     refresh_under(g, is_bitmap(image_of(g)));
 }
 
-// The control's window size for an image of `size` (the client edge adds 2 on each side).
-SIZE window_size_for(const GadgetRecord* g, SIZE size) {
+// The window's size and client edge, asked of the window.
+struct Sizing {
+    SIZE window;
+    int32_t edge;  // what the client edge adds to each dimension (2 on each side)
+};
+
+Sizing ask_sizing(const GadgetRecord* g) {
     int32_t edge = (GetWindowLongPtrA(g->hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? 4 : 0;
-    return {size.cx + edge, size.cy + edge};
+    RECT now{};
+    GetWindowRect(g->hwnd, &now);
+    return {{now.right - now.left, now.bottom - now.top}, edge};
+}
+
+// The same, remembered while no change of them has been announced.
+[[gnu::noinline]] Sizing ask_and_remember_sizing(const GadgetRecord* g) {
+    Shown* s = shown_of(g);
+    Sizing now = ask_sizing(g);
+    if (s && !s->changing) {
+        s->window = now.window;
+        s->edge = now.edge;
+        s->sized = g->hwnd;
+    }
+    return now;
+}
+
+inline Sizing sizing_of(const GadgetRecord* g) {
+    const Shown* s = shown_of(g);
+    if (s && s->sized == g->hwnd) return {s->window, s->edge};
+    return ask_and_remember_sizing(g);
+}
+
+// A change of the window's size, position or style is about to be made (starting), or was
+// made. The record is made here if need be, so that a change in progress is known to
+// set_image however it goes on.
+void note_change(GadgetRecord* g, bool starting) {
+    Shown* s = shown_of(g);
+    if (!s) g->field_c = reinterpret_cast<intptr_t>(s = new Shown);
+    s->sized = nullptr;
+    if (starting)
+        ++s->changing;
+    else if (s->changing > 0)
+        --s->changing;
+}
+
+bool fits(const Sizing& now, SIZE size) {
+    return now.window.cx == size.cx + now.edge && now.window.cy == size.cy + now.edge;
 }
 
 bool fits(const GadgetRecord* g, SIZE size) {
-    SIZE want = window_size_for(g, size);
-    RECT now{};
-    GetWindowRect(g->hwnd, &now);
-    return now.right - now.left == want.cx && now.bottom - now.top == want.cy;
+    return fits(sizing_of(g), size);
 }
 
 // The control takes the image's size; one that has it already is left alone (the level bars
 // are given an image of their own size 28 times a second). True when it was resized.
 bool fit_to(const GadgetRecord* g, SIZE size) {
-    if (fits(g, size)) return false;
-    SIZE want = window_size_for(g, size);
-    SetWindowPos(g->hwnd, nullptr, 0, 0, want.cx, want.cy, SWP_NOZORDER | SWP_NOMOVE);
+    Sizing now = sizing_of(g);
+    if (fits(now, size)) return false;
+    SetWindowPos(g->hwnd, nullptr, 0, 0, size.cx + now.edge, size.cy + now.edge,
+                 SWP_NOZORDER | SWP_NOMOVE);
     return true;
 }
 
@@ -184,18 +237,19 @@ void remember(GadgetRecord* g, const DIBSECTION* ds) {
     s->painting = true;
 }
 
-LRESULT set_image(GadgetRecord* g, HANDLE image) {
-    DIBSECTION described;
-    const DIBSECTION* ds = describe(image, &described) ? &described : nullptr;
-    g->field_a = reinterpret_cast<intptr_t>(image);
-    if (shows_already(g, ds)) return reinterpret_cast<LRESULT>(image);  // the alpha copy too
+// set_image for an image that the window does not show already (kept apart, so that the
+// usual set, of pixels shown already, is a short function).
+[[gnu::noinline]] LRESULT change_image(GadgetRecord* g, HANDLE image, const DIBSECTION* ds) {
     drop_alpha_copy(g);
-    ImageFacts facts = facts_of(image);
+    // A described DIB section tells its facts already (facts_of would ask the same query).
+    ImageFacts facts = ds ? ImageFacts{true, img_dib_has_alpha(*ds) != 0,
+                                       {ds->dsBm.bmWidth, ds->dsBm.bmHeight}}
+                          : facts_of(image);
     if (facts.alpha)
         g->field_b = reinterpret_cast<intptr_t>(
             img_premultiplied_copy(static_cast<HBITMAP>(image), nullptr));
     remember(g, ds);
-    refresh_under(g, facts.bitmap);
+    if (alpha_copy_of(g) || !facts.bitmap) refresh_under(g, facts.bitmap);
     bool resized = image && fit_to(g, facts.size);
     if (image && !g->field_b) {
         // Several gadgets may show one bitmap that is redrawn between their updates: each must
@@ -209,6 +263,14 @@ LRESULT set_image(GadgetRecord* g, HANDLE image) {
         if (resized) s->known = false;
     }
     return image ? reinterpret_cast<LRESULT>(image) : 0;
+}
+
+LRESULT set_image(GadgetRecord* g, HANDLE image) {
+    DIBSECTION described;
+    const DIBSECTION* ds = describe(image, &described) ? &described : nullptr;
+    g->field_a = reinterpret_cast<intptr_t>(image);
+    if (shows_already(g, ds)) return reinterpret_cast<LRESULT>(image);  // the alpha copy too
+    return change_image(g, image, ds);
 }
 
 // Drawn as a bitmap, and as an icon when that fails: DrawStateA draws nothing for a handle
@@ -273,6 +335,14 @@ LRESULT image_message(GadgetRecord* g, UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_MOVE:
             refresh_under(g);
             return kNotHandled;
+        case WM_WINDOWPOSCHANGING:
+        case WM_STYLECHANGING:
+            note_change(g, true);
+            return kNotHandled;
+        case WM_WINDOWPOSCHANGED:
+        case WM_STYLECHANGED:
+            note_change(g, false);
+            return kNotHandled;
         case WM_ENABLE:
             RedrawWindow(g->hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_INVALIDATE);
             return 0;
@@ -306,6 +376,9 @@ GadgetRecord* image_record(HWND hwnd) {
 
 // The image procedure for the record of hwnd (null: a plain static).
 LRESULT image_record_proc(GadgetRecord* g, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    // What every tick sends, before the rest of the switch.
+    if (g && msg == STM_SETIMAGE) return set_image(g, reinterpret_cast<HANDLE>(lparam));
+    if (g && msg == WM_PAINT) return paint(g, nullptr);
     LRESULT result = g ? image_message(g, msg, wparam, lparam) : kNotHandled;
     if (result != kNotHandled) return result;
     return CallWindowProcA(static_class_proc, hwnd, msg, wparam, lparam);

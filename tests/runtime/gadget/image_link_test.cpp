@@ -269,6 +269,157 @@ TEST_F(ImageGadget, TheSameImageRestoresTheSizeTheProgramChanged) {
     EXPECT_EQ(r.bottom - r.top, 14);
 }
 
+// The gadget remembers its window's size and client edge so that an image it shows already
+// needs no query of the window. Whoever changes them (a resize, a move, a style change, by the
+// program or the runtime), setting the same pixels again gives the window the image's size and
+// shows the image there, and a gadget whose window was destroyed takes nothing from it.
+void resize_by_program(HWND h) {
+    SetWindowPos(h, nullptr, 0, 0, 25, 7, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+void move_and_resize(HWND h) {
+    MoveWindow(h, 40, 20, 3, 3, TRUE);
+}
+void resize_through_gadget(HWND) {
+    gad_resize(4, -65535, -65535, 30, 30);
+}
+void add_client_edge(HWND h) {
+    SetWindowLongPtrA(h, GWL_EXSTYLE, GetWindowLongPtrA(h, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+}
+void add_edge_and_resize(HWND h) {
+    add_client_edge(h);
+    SetWindowPos(h, nullptr, 0, 0, 14, 14, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+TEST_F(ImageGadget, ASizeOrEdgeChangedByAnyoneIsSeenByTheNextSetOfTheSamePixels) {
+    struct {
+        const char* what;
+        void (*change)(HWND h);
+        SIZE size;     // of the window once the same pixels are set again
+        POINT inside;  // window point inside the image, red
+    } rows[] = {
+        {"resized by SetWindowPos", resize_by_program, {10, 10}, {19, 19}},
+        {"moved and resized", move_and_resize, {10, 10}, {49, 29}},
+        {"resized through the gadget", resize_through_gadget, {10, 10}, {19, 19}},
+        {"client edge added", add_client_edge, {14, 14}, {21, 21}},
+        {"client edge added, sized to fit it", add_edge_and_resize, {14, 14}, {21, 21}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        img_create(1, 10, 10);
+        fill_bitmap(img_handle(1), kRed);
+        HWND h = reinterpret_cast<HWND>(gad_image(4, 10, 10, 0, 0, nullptr));
+        for (int shown = 0; shown < 3; ++shown) {  // sized, then set while it fits
+            gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+            events();
+        }
+        row.change(h);
+        events();
+        gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right - r.left, row.size.cx);
+        EXPECT_EQ(r.bottom - r.top, row.size.cy);
+        EXPECT_EQ(pixel(row.inside.x, row.inside.y), kRed);
+        // and once it fits again and has been painted in full, the same pixels are not painted
+        // again (the set that resizes leaves the next one to paint in full)
+        events();
+        gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+        events();
+        counted_previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting_proc)));
+        counted_paint = 0;
+        gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+        EXPECT_EQ(counted_paint, 0);
+        SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counted_previous));
+    }
+}
+
+// A procedure subclassed over the gadget may set the image while a change is announced: after
+// it has passed the first announcement on, before the change is made, and before it passes the
+// second on, after the change was made. The gadget has not seen the change made then, as when
+// another thread changes the style while this one has not yet retrieved WM_STYLECHANGED.
+UINT set_again_on = 0;  // the second announcement; the first is the message before it
+int sets_around = 0;
+LRESULT set_again_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    auto set = [] {
+        ++sets_around;
+        gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+    };
+    if (set_again_on && msg == set_again_on - 1) {
+        LRESULT result = CallWindowProcA(counted_previous, hwnd, msg, wparam, lparam);
+        set();
+        return result;
+    }
+    if (set_again_on && msg == set_again_on) {
+        set_again_on = 0;  // once
+        set();
+    }
+    return CallWindowProcA(counted_previous, hwnd, msg, wparam, lparam);
+}
+
+TEST_F(ImageGadget, ASubclassMaySetTheImageBeforeItPassesAChangeOn) {
+    struct {
+        const char* what;
+        UINT on;
+        void (*change)(HWND h);
+        SIZE size;
+    } rows[] = {
+        {"client edge added", WM_STYLECHANGED, add_client_edge, {14, 14}},
+        {"resized", WM_WINDOWPOSCHANGED, resize_by_program, {10, 10}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        img_create(1, 10, 10);
+        fill_bitmap(img_handle(1), kRed);
+        HWND h = reinterpret_cast<HWND>(gad_image(4, 10, 10, 0, 0, nullptr));
+        for (int shown = 0; shown < 3; ++shown) {
+            gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+            events();
+        }
+        counted_previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(set_again_proc)));
+        set_again_on = row.on;
+        sets_around = 0;
+        row.change(h);
+        EXPECT_EQ(sets_around, 2) << "set while the change was announced";
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right - r.left, row.size.cx);
+        EXPECT_EQ(r.bottom - r.top, row.size.cy);
+        events();
+        gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right - r.left, row.size.cx);
+        EXPECT_EQ(r.bottom - r.top, row.size.cy);
+        EXPECT_EQ(pixel(10 + row.size.cx / 2, 10 + row.size.cy / 2), kRed);
+        SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counted_previous));
+    }
+}
+
+TEST_F(ImageGadget, AGadgetMadeAgainAfterItsWindowWasDestroyedStartsAfresh) {
+    img_create(1, 10, 10);
+    fill_bitmap(img_handle(1), kRed);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // a window of another size each time, which may take the last one's handle slot
+        HWND h = reinterpret_cast<HWND>(gad_image(4, 10, 10, 30 + round, 5, nullptr));
+        EXPECT_EQ(gad_handle(4), h);
+        for (int shown = 0; shown < 2; ++shown) {
+            gad_set_state(4, reinterpret_cast<intptr_t>(img_handle(1)));
+            events();
+        }
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right - r.left, 10);
+        EXPECT_EQ(r.bottom - r.top, 10);
+        EXPECT_EQ(pixel(19, 19), kRed);
+        DestroyWindow(h);
+        EXPECT_EQ(gad_handle(4), nullptr);
+        events();
+        EXPECT_NE(pixel(19, 19), kRed) << "the window's place is painted over";
+    }
+}
+
 // The same bytes in another format are another picture. A one-pixel-wide column has 4-byte
 // rows at 24 bits and at 32: bytes 00 00 FF 00 are an opaque red pixel at 24 bits and a fully
 // transparent one at 32 (the container's green shows). Two rows, red then blue in memory, are
