@@ -1,8 +1,8 @@
 // Fixed-work driver for counting, under callgrind, what setting the player's 54 level bars costs:
 // a 250x73 program window on the headless display with 54 image gadgets of 1x13 pixels two
-// pixels apart, all given one 24-bit image that is drawn anew before each set, as app/display.cpp does. A bar
-// changes at every tick (`changed`), never (`same`), or at one tick in four, in turn (`mixed`,
-// as with music: about three quarters of the sets find the pixels unchanged). Only
+// pixels apart, all given one 24-bit image that is drawn anew before each set, as app/display.cpp
+// does. A bar changes at every tick (`changed`), never (`same`), or at one tick in four, in turn
+// (`mixed`, as with music: about three quarters of the sets find the pixels unchanged). Only
 // `measured_set` (one gad_set_state) and `measured_pump` (the message retrieval after a tick,
 // which presents) are meant to be collected (--toggle-collect=measured_*).
 // Usage: gadget_image_count [same|mixed|changed] [ticks=500] [warm-up=50]

@@ -19,8 +19,21 @@ class LightMutex {
     }
 
     void unlock() {
-        if (state_.exchange(kFree, std::memory_order_release) == kContended) state_.notify_one();
+        if (release()) wake_one();
     }
+
+    // Takes the lock when it is free; false when it is held.
+    bool try_lock() {
+        uint32_t expected = kFree;
+        return state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
+                                              std::memory_order_relaxed);
+    }
+
+    // unlock() in two steps, for a holder that would rather finish its own work before waking
+    // anyone: release() frees the lock and is true when a thread sleeps waiting for it, which
+    // the caller must then wake_one().
+    bool release() { return state_.exchange(kFree, std::memory_order_release) == kContended; }
+    void wake_one() { state_.notify_one(); }
 
   private:
     static constexpr uint32_t kFree = 0, kHeld = 1, kContended = 2;

@@ -21,6 +21,17 @@ struct DibFacts {
     DWORD compression;       // dsBmih.biCompression
 };
 
+// What a DIB section's description says of its pixel memory and format.
+inline DibFacts dib_facts_of(const DIBSECTION& d) {
+    return DibFacts{static_cast<uint8_t*>(d.dsBm.bmBits),
+                    d.dsBm.bmWidth,
+                    d.dsBm.bmHeight,
+                    d.dsBm.bmWidthBytes,
+                    d.dsBm.bmBitsPixel,
+                    d.dsBmih.biHeight < 0,
+                    d.dsBmih.biCompression};
+}
+
 // Whether GetObjectA(h, sizeof(DIBSECTION), &ds) would answer sizeof(DIBSECTION) with
 // ds.dsBm.bmBits set (a live DIB section with pixel memory), and then its facts.
 bool dib_facts(HANDLE h, DibFacts* out);

@@ -50,15 +50,8 @@ struct Bitmap : GdiObject {
 // Whether the bitmap answers GetObjectA with a DIBSECTION whose bmBits are set, and then what
 // that DIBSECTION says of its pixel memory.
 inline bool dib_facts_of(const Bitmap& b, DibFacts* out) {
-    const DIBSECTION& d = b.description;
-    if (!b.is_dib || !d.dsBm.bmBits) return false;
-    *out = DibFacts{static_cast<uint8_t*>(d.dsBm.bmBits),
-                    d.dsBm.bmWidth,
-                    d.dsBm.bmHeight,
-                    d.dsBm.bmWidthBytes,
-                    d.dsBm.bmBitsPixel,
-                    d.dsBmih.biHeight < 0,
-                    d.dsBmih.biCompression};
+    if (!b.is_dib || !b.description.dsBm.bmBits) return false;
+    *out = dib_facts_of(b.description);
     return true;
 }
 

@@ -185,14 +185,14 @@ const Window::Geometry& update_geometry(Window& w);
 inline const Window::Geometry& window_geometry(Window& w) {
     return w.geometry.epoch == g_geometry_epoch ? w.geometry : update_geometry(w);
 }
-bool visible_on_screen(HWND hwnd);    // it and all its ancestors visible
+bool visible_on_screen(HWND hwnd);  // it and all its ancestors visible
 // The same, with user_lock held.
 inline bool visible_chain(const Window& w) {
     for (const Window* v = &w; v; v = v->parent ? locked_window(v->parent) : nullptr)
         if (!(v->style & WS_VISIBLE)) return false;
     return true;
 }
-bool enabled_chain(HWND hwnd);        // it and all its ancestors enabled
+bool enabled_chain(HWND hwnd);  // it and all its ancestors enabled
 
 // ---- thread queues ----
 struct SentMessage {

@@ -1,8 +1,7 @@
 // The lock behind user32's shared state. It is taken thousands of times a frame, nearly always
 // by the one thread that owns the windows and nearly never contended, so it is a small
-// recursive lock on one atomic word: taking a free lock is one atomic operation, taking it
-// again on the holding thread none, and only a thread that finds it held by another sleeps
-// (on a futex, through std::atomic::wait).
+// recursive lock over a LightMutex: taking a free lock is one atomic operation, taking it
+// again on the holding thread none, and only a thread that finds it held by another sleeps.
 //
 // The calls made on every message (SendMessageA, GetWindowLongPtrA, GetUpdateRect) hold it
 // only to read a few fields and call nothing meanwhile: they take it "briefly", one atomic
@@ -12,6 +11,8 @@
 
 #include <atomic>
 #include <cstdint>
+
+#include "platform/common/light_mutex.h"
 
 namespace user {
 
@@ -23,10 +24,7 @@ class UserLock {
             ++depth_;
             return;
         }
-        uint32_t expected = kFree;
-        if (!state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
-                                            std::memory_order_relaxed))
-            wait_for(expected);
+        mu_.lock();
         owner_.store(me, std::memory_order_relaxed);
         depth_ = 1;
     }
@@ -34,48 +32,28 @@ class UserLock {
     void unlock() {
         if (--depth_ > 0) return;
         owner_.store(nullptr, std::memory_order_relaxed);
-        if (release()) wake_one();
+        mu_.unlock();
     }
 
     // Takes the lock when nobody holds it, without making this thread its owner: the holder
     // must not take it again nor call anything that might until unlock_brief. False when it is
     // held, by this thread or another (then lock() it).
-    bool try_lock_brief() {
-        uint32_t expected = kFree;
-        return state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
-                                              std::memory_order_relaxed);
-    }
+    bool try_lock_brief() { return mu_.try_lock(); }
 
     // Releases a lock taken by try_lock_brief. True when a thread sleeps waiting for it: the
     // caller must then call wake_one (it may finish its own work first).
-    bool unlock_brief() { return release(); }
+    bool unlock_brief() { return mu_.release(); }
 
-    void wake_one() { state_.notify_one(); }
+    void wake_one() { mu_.wake_one(); }
 
   private:
-    static constexpr uint32_t kFree = 0, kHeld = 1, kContended = 2;
-
     // Any address unique to the calling thread.
     static const void* self() {
         static thread_local const char marker = 0;
         return &marker;
     }
 
-    // True when a waiter must be woken.
-    bool release() {
-        return state_.exchange(kFree, std::memory_order_release) == kContended;
-    }
-
-    // Slow path: mark the lock contended and sleep until the holder hands it back.
-    void wait_for(uint32_t seen) {
-        if (seen != kContended) seen = state_.exchange(kContended, std::memory_order_acquire);
-        while (seen != kFree) {
-            state_.wait(kContended, std::memory_order_relaxed);
-            seen = state_.exchange(kContended, std::memory_order_acquire);
-        }
-    }
-
-    std::atomic<uint32_t> state_{kFree};
+    rt::LightMutex mu_;
     std::atomic<const void*> owner_{nullptr};
     uint32_t depth_ = 0;  // written only by the holder
 };

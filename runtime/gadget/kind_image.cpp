@@ -242,9 +242,9 @@ void remember(GadgetRecord* g, const DIBSECTION* ds) {
 [[gnu::noinline]] LRESULT change_image(GadgetRecord* g, HANDLE image, const DIBSECTION* ds) {
     drop_alpha_copy(g);
     // A described DIB section tells its facts already (facts_of would ask the same query).
-    ImageFacts facts = ds ? ImageFacts{true, img_dib_has_alpha(*ds) != 0,
-                                       {ds->dsBm.bmWidth, ds->dsBm.bmHeight}}
-                          : facts_of(image);
+    ImageFacts facts =
+        ds ? ImageFacts{true, img_dib_has_alpha(*ds) != 0, {ds->dsBm.bmWidth, ds->dsBm.bmHeight}}
+           : facts_of(image);
     if (facts.alpha)
         g->field_b = reinterpret_cast<intptr_t>(
             img_premultiplied_copy(static_cast<HBITMAP>(image), nullptr));

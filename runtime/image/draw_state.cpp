@@ -141,16 +141,6 @@ DrawState* new_state(HBITMAP own, HBITMAP copy, const rt::gdi::DibFacts& facts, 
     return s;
 }
 
-rt::gdi::DibFacts facts_of(const DIBSECTION& ds) {
-    return rt::gdi::DibFacts{static_cast<uint8_t*>(ds.dsBm.bmBits),
-                             ds.dsBm.bmWidth,
-                             ds.dsBm.bmHeight,
-                             ds.dsBm.bmWidthBytes,
-                             ds.dsBm.bmBitsPixel,
-                             ds.dsBmih.biHeight < 0,
-                             ds.dsBmih.biCompression};
-}
-
 // The general way, for what create_dib_dc does not take: bitmaps below 24 bits (drawn through
 // a working copy), bitmaps that are no DIB section or are selected into a DC, icons, stale
 // handles.
@@ -174,7 +164,8 @@ DrawState* output_in_general(ImageRecord* rec) {
                     (ds.dsBm.bmBitsPixel == 24 || ds.dsBm.bmBitsPixel == 32);
     if (drawable) image_dc = CreateCompatibleDC(nullptr);
     if (image_dc)
-        s = new_state(own, copy, facts_of(ds), image_dc, SelectObject(image_dc, copy ? copy : own));
+        s = new_state(own, copy, rt::gdi::dib_facts_of(ds), image_dc,
+                      SelectObject(image_dc, copy ? copy : own));
     if (!s) {
         if (image_dc) DeleteDC(image_dc);
         if (copy) DeleteObject(copy);

@@ -35,13 +35,7 @@ bool facts_by_get_object(HANDLE h, rt::gdi::DibFacts* out) {
     DIBSECTION ds{};
     if (GetObjectA(h, sizeof ds, &ds) != static_cast<int>(sizeof ds) || !ds.dsBm.bmBits)
         return false;
-    *out = rt::gdi::DibFacts{static_cast<uint8_t*>(ds.dsBm.bmBits),
-                             ds.dsBm.bmWidth,
-                             ds.dsBm.bmHeight,
-                             ds.dsBm.bmWidthBytes,
-                             ds.dsBm.bmBitsPixel,
-                             ds.dsBmih.biHeight < 0,
-                             ds.dsBmih.biCompression};
+    *out = rt::gdi::dib_facts_of(ds);
     return true;
 }
 

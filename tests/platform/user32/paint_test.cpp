@@ -385,7 +385,9 @@ TEST_F(PaintOrder, ParentsBeforeChildrenSiblingsInZOrderAndNothingForgotten) {
         std::vector<int> order;
     } rows[] = {
         {"invalidated backwards (A with its children)",
-         [](PaintOrder& t) { t.invalidate({C, B1, A2, A}); },
+         [](PaintOrder& t) {
+             t.invalidate({C, B1, A2, A});
+         },
          {A, A1, A2, B1, C}},
         {"internal paint of a grandchild and its aunt",
          [](PaintOrder& t) {

@@ -318,7 +318,9 @@ TEST_F(Threads, WaitingOnHandlesAndTheQueueSeesTheOtherThread) {
         std::vector<DWORD> results;
     } rows[] = {
         {"posted before", [](HWND w, HANDLE) { PostMessageA(w, WM_USER, 0, 0); }, false, {kQueue}},
-        {"posted meanwhile", [](HWND w, HANDLE) { PostMessageA(w, WM_USER, 0, 0); }, true,
+        {"posted meanwhile",
+         [](HWND w, HANDLE) { PostMessageA(w, WM_USER, 0, 0); },
+         true,
          {kQueue}},
         {"handle set meanwhile", [](HWND, HANDLE e) { SetEvent(e); }, true, {WAIT_OBJECT_0}},
         {"both before",
